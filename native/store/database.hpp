@@ -1,0 +1,62 @@
+// The record store: one SQLite connection behind a poisonable lock, and the
+// operations behind the data commands. Every operation answers a value or one
+// error text; JSON objects it builds list their keys in byte order.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "common/guarded.hpp"
+#include "common/result.hpp"
+
+struct sqlite3;
+
+namespace qv::store {
+
+inline constexpr std::string_view WRONG_CREDENTIALS = "E-posta veya şifre hatalı";
+inline constexpr std::string_view EMAIL_TAKEN = "Bu e-posta adresi zaten kayıtlı";
+inline constexpr std::string_view NOT_LOGGED_IN = "Oturum açmanız gerekiyor";
+inline constexpr std::string_view NOT_PERMITTED = "Bu kayıt için yetkiniz yok";
+
+struct ConnectionCloser {
+    void operator()(sqlite3* db) const;
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+
+class Database {
+public:
+    // Creates the folder, opens (or creates) "velmora.db" in it and runs SCHEMA.
+    static Result<std::unique_ptr<Database>> open(const std::filesystem::path& data_dir);
+
+    explicit Database(Connection conn);
+
+    // Accounts. Both answer {"email","id"}.
+    Result<nlohmann::json> login(const std::string& email, const std::string& password);
+    Result<nlohmann::json> register_user(const std::string& email, const std::string& password);
+
+    // Universes of one account.
+    Result<nlohmann::json> create_universe(const std::string& name, const std::string& user_id);
+    Result<nlohmann::json> get_universes(const std::string& user_id);
+
+    // Records and links, limited to what the signed-in account owns: an account
+    // owns its universes, a record belongs to its universe, a link to its source.
+    Result<void> upsert_entity(const std::string& user_id, const nlohmann::json& entity);
+    Result<nlohmann::json> get_entities(const std::string& user_id, const std::string& universe_id);
+    Result<void> delete_entity(const std::string& user_id, const std::string& id);
+    Result<nlohmann::json> get_links(const std::string& user_id);
+    Result<void> set_links(const std::string& user_id, const std::string& source_id,
+                           const nlohmann::json& targets);
+
+    // Test hooks.
+    void poison_for_test() { conn_.poison_for_test(); }
+    sqlite3* raw_for_test();
+
+private:
+    Guarded<Connection> conn_;
+};
+
+}  // namespace qv::store
