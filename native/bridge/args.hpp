@@ -1,0 +1,50 @@
+// Taking a command's arguments from one call, one key at a time in the order
+// the command lists them; the first argument that cannot be taken refuses the
+// call with a text naming the key and the command.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "bridge/dispatcher.hpp"
+#include "common/result.hpp"
+
+namespace qv::bridge {
+
+// How a refusal names the value that came: "null", "boolean `true`",
+// "integer `5`", "floating point `1.5`", "string \"abc\"", "sequence", "map".
+std::string describe_value(const nlohmann::json& value);
+
+// A text as a JSON string; bytes that are not UTF-8 become U+FFFD.
+std::string text_json(std::string_view text);
+
+class ArgReader {
+public:
+    ArgReader(std::string_view command, const Payload& payload);
+    ~ArgReader();
+    ArgReader(const ArgReader&) = delete;
+    ArgReader& operator=(const ArgReader&) = delete;
+
+    // The shared state; refused when the host has not registered one.
+    Result<store::AppState*> state(const HostServices& host) const;
+
+    Result<std::string> text(std::string_view key);
+    Result<nlohmann::json> value(std::string_view key);  // any JSON value
+    Result<nlohmann::json> list(std::string_view key);   // a JSON array
+
+private:
+    Result<const nlohmann::json*> member(std::string_view key);
+    std::string refusal(std::string_view key, std::string_view detail) const;
+
+    std::string command_;
+    const Payload& payload_;
+    // The JSON text is parsed once, when the first key is looked up, so
+    // commands that take no keys never read the payload.
+    std::unique_ptr<nlohmann::json> parsed_;
+    std::string parse_error_;
+};
+
+}  // namespace qv::bridge
