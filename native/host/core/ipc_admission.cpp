@@ -1,0 +1,21 @@
+#include "host/core/ipc_admission.hpp"
+
+#include "host/core/local_origin.hpp"
+#include "host/core/url_text.hpp"
+
+namespace qv::host {
+
+bool admit_ipc_request(const IpcRequest& request) {
+    return request.method == IPC_METHOD && request.from_own_web_view && request.has_ipc_header &&
+           (!request.origin || *request.origin == LOCAL_ORIGIN);
+}
+
+std::optional<std::string> ipc_command_from_path(std::string_view path) {
+    path = path.substr(0, path.find_first_of("?#"));
+    if (!path.starts_with(IPC_PATH_PREFIX)) return std::nullopt;
+    std::string command = percent_decode(path.substr(IPC_PATH_PREFIX.size()));
+    if (command.empty() || !is_valid_utf8(command)) return std::nullopt;
+    return command;
+}
+
+}  // namespace qv::host
