@@ -1,0 +1,74 @@
+import { createClient } from '@supabase/supabase-js';
+import type { Link } from '../store';
+import { imageObjectPath, toCloudLinkRow } from './rows';
+import type { CloudConfig, CloudEntityRow, CloudError, CloudUniverseRow } from './types';
+
+const IMAGE_BUCKET = 'images';
+
+/**
+ * The page's writes to the hosted backend. The client is never signed in, so
+ * each request carries the publishable key as API key and bearer token.
+ */
+export function createCloudApi(config: CloudConfig) {
+  const client = createClient(config.url, config.key);
+
+  return {
+    async createUniverse(name: string, userId: string): Promise<CloudUniverseRow> {
+      const { data, error } = await client.from('universes').insert({ name, user_id: userId }).select().single();
+      if (error) throw error;
+      return data as CloudUniverseRow;
+    },
+
+    async createEntity(row: CloudEntityRow): Promise<CloudEntityRow> {
+      const { data, error } = await client.from('entities').insert(row).select().single();
+      if (error) throw error;
+      return data as CloudEntityRow;
+    },
+
+    /** A missing row is an error: the single-row answer then has zero rows. */
+    async updateEntity(id: string, row: CloudEntityRow): Promise<CloudEntityRow> {
+      const { data, error } = await client.from('entities').update(row).eq('id', id).select().single();
+      if (error) throw error;
+      return data as CloudEntityRow;
+    },
+
+    async deleteEntity(id: string): Promise<void> {
+      const { error } = await client.from('entities').delete().eq('id', id);
+      if (error) throw error;
+    },
+
+    /** Stores the file under a new object path (never replacing one) and answers its public address. */
+    async uploadImage(file: File, userId: string, entityId: string): Promise<string> {
+      const bucket = client.storage.from(IMAGE_BUCKET);
+      const path = imageObjectPath(userId, entityId, file.name);
+      const { error } = await bucket.upload(path, file, { cacheControl: '3600', upsert: false });
+      if (error) throw error;
+      return bucket.getPublicUrl(path).data.publicUrl;
+    },
+
+    /** Never throws: answers the service's error, or null. */
+    async insertCloudLink(link: Link): Promise<CloudError | null> {
+      const { error } = await client.from('links').insert(toCloudLinkRow(link));
+      return error;
+    },
+
+    /**
+     * Sent at once; callers do not wait for it. The query builder sends only
+     * when then-ed, so it is then-ed here. Never rejects.
+     */
+    deleteCloudLink(sourceId: string, targetId: string): Promise<void> {
+      const sent = client
+        .from('links')
+        .delete()
+        .eq('source_id', sourceId)
+        .eq('target_id', targetId)
+        .then(
+          () => undefined,
+          () => undefined,
+        );
+      return Promise.resolve(sent);
+    },
+  };
+}
+
+export type CloudApi = ReturnType<typeof createCloudApi>;

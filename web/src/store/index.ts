@@ -1,0 +1,15 @@
+export { useAppStore, createAppStore, applyThemeClass } from './appStore';
+export type { AppState, AppStore } from './appStore';
+export { THEME_KEY, LANG_KEY } from './startValues';
+export type {
+  ActiveView,
+  AuthState,
+  Entity,
+  EntityData,
+  Lang,
+  Link,
+  SyncStatus,
+  Theme,
+  Universe,
+  User,
+} from './types';

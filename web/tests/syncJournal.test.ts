@@ -1,0 +1,170 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import {
+  enqueueChange,
+  loadSyncQueue,
+  mirrorRecordWrite,
+  recordCloudWriteOutcome,
+  recordPayload,
+  saveSyncQueue,
+  SYNC_QUEUE_KEY,
+  syncStateAfterWrite,
+  type CloudApi,
+} from '../src/cloud';
+import { createAppStore, type Entity } from '../src/store';
+
+const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+const ISO_MS_Z = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
+
+const record: Entity = {
+  id: 'e1',
+  universeId: 'u1',
+  userId: 'loaded',
+  type: 'character',
+  name: 'Ada',
+  data: { status: 'alive' },
+  body: '',
+  tags: [],
+  imagePaths: [],
+  createdAt: '2024-01-01T00:00:00.000Z',
+  updatedAt: '2024-01-01T00:00:00.000Z',
+};
+
+beforeEach(() => localStorage.clear());
+
+describe('journal', () => {
+  it('appends entries with their keys in order, a fresh id, retries 0 and a UTC time', () => {
+    enqueueChange({ id: 'c1', entityId: 'e1', action: 'create', payload: recordPayload(record) });
+    enqueueChange({ id: 'c2', entityId: 'e1', action: 'delete', payload: { id: 'e1' } });
+    const queue = loadSyncQueue();
+    expect(queue).toHaveLength(2);
+    expect(Object.keys(queue[0])).toEqual(['id', 'entityId', 'action', 'payload', 'retries', 'createdAt']);
+    expect(Object.keys(queue[0].payload)).toEqual([
+      'id', 'universeId', 'type', 'name', 'data', 'body', 'tags', 'imagePaths', 'createdAt', 'updatedAt',
+    ]);
+    expect(queue[1]).toMatchObject({ id: 'c2', action: 'delete', payload: { id: 'e1' }, retries: 0 });
+    expect(queue[1].createdAt).toMatch(ISO_MS_Z);
+    // Stored as the plain JSON text of the list.
+    expect(JSON.parse(localStorage.getItem(SYNC_QUEUE_KEY)!)).toEqual(queue);
+  });
+
+  it.each([
+    ['absent', null],
+    ['empty', ''],
+    ['not JSON', '[{"id":'],
+    ['JSON but not a list', '{"id":"x"}'],
+    ['JSON null', 'null'],
+    ['a JSON number', '42'],
+  ])('a journal that is %s counts as empty and is replaced at the next append', (_name, text) => {
+    if (text !== null) localStorage.setItem(SYNC_QUEUE_KEY, text);
+    expect(loadSyncQueue()).toEqual([]);
+    enqueueChange({ id: 'c1', entityId: 'e1', action: 'update', payload: recordPayload(record) });
+    expect(loadSyncQueue().map((c) => c.id)).toEqual(['c1']);
+  });
+
+  it('a refused write throws from saveSyncQueue and enqueueChange', () => {
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('full', 'QuotaExceededError');
+    });
+    expect(() => saveSyncQueue([])).toThrow('full');
+    expect(() => enqueueChange({ id: 'c', entityId: 'e', action: 'delete', payload: { id: 'e' } })).toThrow('full');
+  });
+});
+
+describe('status rules', () => {
+  it.each([
+    [true, 0, { syncStatus: 'synced', pendingCount: 0 }],
+    [true, 4, { syncStatus: 'synced', pendingCount: 4 }],
+    [false, 0, { syncStatus: 'offline', pendingCount: 1 }],
+    [false, 2, { syncStatus: 'offline', pendingCount: 3 }],
+  ] as const)('success %s with %i pending gives %j', (ok, pending, expected) => {
+    expect(syncStateAfterWrite(ok, pending)).toEqual(expected);
+  });
+
+  it('follows failures and successes; the count only grows until log-out', () => {
+    const store = createAppStore();
+    const seen = () => [store.getState().syncStatus, store.getState().pendingCount];
+    recordCloudWriteOutcome(false, store);
+    expect(seen()).toEqual(['offline', 1]);
+    recordCloudWriteOutcome(false, store);
+    expect(seen()).toEqual(['offline', 2]);
+    recordCloudWriteOutcome(true, store);
+    expect(seen()).toEqual(['synced', 2]);
+    recordCloudWriteOutcome(false, store);
+    expect(seen()).toEqual(['offline', 3]);
+    store.getState().logout();
+    expect(seen()).toEqual(['synced', 0]);
+  });
+});
+
+/** A cloud client whose record requests settle when the test says so. */
+function controllableApi() {
+  const pending: { resolve: () => void; reject: (e: unknown) => void }[] = [];
+  const wait = () => new Promise<void>((resolve, reject) => pending.push({ resolve, reject }));
+  const api = {
+    createEntity: vi.fn(wait),
+    updateEntity: vi.fn(wait),
+    deleteEntity: vi.fn(wait),
+  } as unknown as CloudApi;
+  return { api, pending };
+}
+
+describe('record write to the hosted backend', () => {
+  it('journals first, then sends, then sets the status', async () => {
+    const store = createAppStore();
+    const { api, pending } = controllableApi();
+    const done = mirrorRecordWrite(
+      { entityId: 'e1', action: 'create', payload: recordPayload(record) },
+      (cloud) => cloud.createEntity({} as never),
+      { store, load: async () => api },
+    );
+    // The journal entry exists before the request is answered.
+    expect(loadSyncQueue()).toHaveLength(1);
+    expect(loadSyncQueue()[0].id).toMatch(UUID_V4);
+    await vi.waitFor(() => expect(pending).toHaveLength(1));
+    pending[0].resolve();
+    await expect(done).resolves.toBe(true);
+    expect(store.getState().syncStatus).toBe('synced');
+  });
+
+  it('two overlapping failures count two', async () => {
+    const store = createAppStore();
+    const { api, pending } = controllableApi();
+    const deps = { store, load: async () => api };
+    const first = mirrorRecordWrite({ entityId: 'a', action: 'update', payload: recordPayload(record) }, (c) => c.updateEntity('a', {} as never), deps);
+    const second = mirrorRecordWrite({ entityId: 'b', action: 'delete', payload: { id: 'b' } }, (c) => c.deleteEntity('b'), deps);
+    await vi.waitFor(() => expect(pending).toHaveLength(2));
+    pending[1].reject({ code: '', message: 'TypeError: Failed to fetch' });
+    pending[0].reject({ code: 'PGRST116', message: 'no row' });
+    await Promise.all([first, second]);
+    expect(store.getState()).toMatchObject({ syncStatus: 'offline', pendingCount: 2 });
+    expect(loadSyncQueue().map((c) => c.action)).toEqual(['update', 'delete']);
+  });
+
+  it('a journal that cannot be written stops the write before anything is sent', async () => {
+    const store = createAppStore();
+    const send = vi.fn();
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('full', 'QuotaExceededError');
+    });
+    await expect(
+      mirrorRecordWrite({ entityId: 'e', action: 'delete', payload: { id: 'e' } }, send, { store, load: async () => ({}) as CloudApi }),
+    ).rejects.toThrow('full');
+    expect(send).not.toHaveBeenCalled();
+    expect(store.getState()).toMatchObject({ syncStatus: 'synced', pendingCount: 0 });
+  });
+
+  it('an unconfigured build cannot load the cloud module, so the write goes offline', async () => {
+    vi.stubEnv('VITE_QUORVANE_CLOUD_URL', '');
+    vi.stubEnv('VITE_QUORVANE_CLOUD_KEY', '');
+    vi.resetModules();
+    const cloud = await import('../src/cloud');
+    await expect(cloud.loadCloudApi()).rejects.toThrow(/not configured.*VITE_QUORVANE_CLOUD_URL/);
+    const store = createAppStore();
+    const send = vi.fn();
+    const ok = await cloud.mirrorRecordWrite({ entityId: 'e1', action: 'create', payload: recordPayload(record) }, send, { store });
+    expect(ok).toBe(false);
+    expect(send).not.toHaveBeenCalled();
+    expect(store.getState()).toMatchObject({ syncStatus: 'offline', pendingCount: 1 });
+    expect(cloud.loadSyncQueue()).toHaveLength(1);
+  });
+});
