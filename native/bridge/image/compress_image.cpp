@@ -1,0 +1,66 @@
+#include "bridge/image/compress_image.hpp"
+
+#include <string>
+
+#include "bridge/image/image_decoder.hpp"
+#include "bridge/image/image_encoder.hpp"
+#include "bridge/image/image_format.hpp"
+#include "bridge/image/replacement_file.hpp"
+#include "bridge/image/target_size.hpp"
+#include "bridge/image/vips_runtime.hpp"
+
+namespace qv::bridge {
+namespace {
+
+using namespace image;
+
+constexpr std::string_view kOpenFailed = "Görsel açılamadı: ";
+constexpr std::string_view kSaveFailed = "Görsel kaydedilemedi: ";
+
+Error prefixed(std::string_view prefix, const std::string& description) {
+    return fail(std::string(prefix) + description);
+}
+
+// Lanczos3 to exactly the target size; separate factors per axis keep the
+// truncated height instead of refitting the aspect ratio.
+Result<VipsImagePtr> resize_to(VipsImage* image, PixelSize target) {
+    const PixelSize source{static_cast<uint32_t>(image->Xsize), static_cast<uint32_t>(image->Ysize)};
+    if (target == source) return share(image);
+    const double hshrink = static_cast<double>(source.width) / target.width;
+    const double vshrink = static_cast<double>(source.height) / target.height;
+    return vips_output([&](VipsImage** out) {
+        return vips_reduce(image, out, hshrink, vshrink, "kernel", VIPS_KERNEL_LANCZOS3, nullptr);
+    });
+}
+
+}  // namespace
+
+Result<void> compress_image_file(std::string_view input_path, std::string_view output_path, uint32_t max_width) {
+    if (auto started = ensure_vips_started(); !started) return prefixed(kOpenFailed, started.error());
+
+    auto decoded = decode_image_file(std::string(input_path));
+    if (!decoded) return prefixed(kOpenFailed, decoded.error());
+
+    const PixelSize source{static_cast<uint32_t>((*decoded)->Xsize), static_cast<uint32_t>((*decoded)->Ysize)};
+    auto resized = resize_to(decoded->get(), target_size(source, max_width));
+    if (!resized) return prefixed(kSaveFailed, resized.error());
+
+    // Everything that can refuse the output is settled before a file exists.
+    const auto format = format_for_path(output_path);
+    if (!format) {
+        const std::string extension(path_extension(output_path));
+        if (extension.empty()) return prefixed(kSaveFailed, "the file name has no extension to tell its image format");
+        return prefixed(kSaveFailed, "\"" + extension + "\" is not a supported image format");
+    }
+    if (auto usable = check_encoder(*format); !usable) return prefixed(kSaveFailed, usable.error());
+
+    auto output = ReplacementFile::create_for(std::string(output_path));
+    if (!output) return prefixed(kSaveFailed, output.error());
+    if (auto written = encode_image(resized->get(), *format, output->fd()); !written) {
+        return prefixed(kSaveFailed, written.error());
+    }
+    if (auto committed = output->commit(); !committed) return prefixed(kSaveFailed, committed.error());
+    return {};
+}
+
+}  // namespace qv::bridge

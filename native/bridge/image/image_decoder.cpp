@@ -1,0 +1,159 @@
+#include "bridge/image/image_decoder.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "bridge/image/codec_io.hpp"
+#include "bridge/image/farbfeld.hpp"
+#include "bridge/image/image_format.hpp"
+#include "bridge/image/qoi.hpp"
+#include "bridge/image/unique_fd.hpp"
+
+namespace qv::bridge::image {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Loaders that take a file name are given the descriptor already opened, so
+// they read exactly the file that was checked, whatever characters its path
+// holds (the ImageMagick loader would otherwise interpret some of them).
+std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+Result<VipsImagePtr> wrap_raw(RawImage raw) {
+    auto* pixels = new (std::nothrow) std::vector<uint8_t>(std::move(raw.data));
+    if (!pixels) return fail(std::strerror(ENOMEM));
+    const VipsBandFormat format = raw.bytes_per_sample == 2 ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR;
+    VipsImage* image = vips_image_new_from_memory(pixels->data(), pixels->size(), static_cast<int>(raw.width),
+                                                  static_cast<int>(raw.height), static_cast<int>(raw.channels),
+                                                  format);
+    if (!image) {
+        delete pixels;
+        return fail(take_vips_error());
+    }
+    image->Type = raw.bytes_per_sample == 2 ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB;
+    g_signal_connect(image, "postclose",
+                     G_CALLBACK(+[](VipsImage*, gpointer data) { delete static_cast<std::vector<uint8_t>*>(data); }),
+                     pixels);
+    return VipsImagePtr(image);
+}
+
+Result<VipsImagePtr> load_own_codec(int fd, ImageFormat format) {
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return fail(std::strerror(errno));
+    FilePtr file(fdopen(copy, "rb"));
+    if (!file) {
+        const int error = errno;
+        ::close(copy);
+        return fail(std::strerror(error));
+    }
+    auto raw = format == ImageFormat::Farbfeld ? read_farbfeld(file.get()) : read_qoi(file.get());
+    if (!raw) return std::move(raw).take_error();
+    return wrap_raw(std::move(*raw));
+}
+
+// The library names the file by its descriptor path; the caller knows it by its own.
+std::string with_real_path(std::string text, const std::string& alias, const std::string& path) {
+    for (auto at = text.find(alias); at != std::string::npos; at = text.find(alias, at + path.size())) {
+        text.replace(at, alias.size(), path);
+    }
+    return text;
+}
+
+// Loads the header and sets up lazy decoding; pixels come later.
+Result<VipsImagePtr> open_with_vips(int fd, ImageFormat format, const std::string& path) {
+    VipsImage* out = nullptr;
+    int status = 0;
+    const auto access = VIPS_ACCESS_SEQUENTIAL;
+    const auto fail_on = VIPS_FAIL_ON_ERROR;
+
+    auto with_source = [&](auto loader) {
+        GObjectPtr<VipsSource> source(vips_source_new_from_descriptor(fd));
+        if (!source) return -1;
+        return loader(source.get(), &out, "access", access, "fail_on", fail_on, nullptr);
+    };
+    auto with_magick = [&](const char* coder) {
+        // The explicit coder prefix stops ImageMagick from guessing by content.
+        const std::string name = std::string(coder) + ":" + descriptor_path(fd);
+        return vips_magickload(name.c_str(), &out, "access", access, "fail_on", fail_on, nullptr);
+    };
+
+    switch (format) {
+        case ImageFormat::Png: status = with_source(vips_pngload_source); break;
+        case ImageFormat::Jpeg: status = with_source(vips_jpegload_source); break;
+        case ImageFormat::Gif: status = with_source(vips_gifload_source); break;
+        case ImageFormat::WebP: status = with_source(vips_webpload_source); break;
+        case ImageFormat::Pnm: status = with_source(vips_ppmload_source); break;
+        case ImageFormat::Tiff: status = with_source(vips_tiffload_source); break;
+        case ImageFormat::Hdr: status = with_source(vips_radload_source); break;
+        case ImageFormat::Exr:
+            status = vips_openexrload(descriptor_path(fd).c_str(), &out, "access", access, "fail_on", fail_on,
+                                      nullptr);
+            break;
+        case ImageFormat::Pam: status = with_magick("PAM"); break;
+        case ImageFormat::Tga: status = with_magick("TGA"); break;
+        case ImageFormat::Dds: status = with_magick("DDS"); break;
+        case ImageFormat::Bmp: status = with_magick("BMP"); break;
+        case ImageFormat::Ico: status = with_magick("ICO"); break;
+        case ImageFormat::Farbfeld:
+        case ImageFormat::Qoi:
+        case ImageFormat::Avif: return fail("no image library decoder for this format");
+    }
+    if (status != 0) {
+        if (out) g_object_unref(out);
+        return fail(with_real_path(take_vips_error(), descriptor_path(fd), path));
+    }
+    return VipsImagePtr(out);
+}
+
+Result<VipsImagePtr> load(int fd, ImageFormat format, const std::string& path) {
+    if (format == ImageFormat::Farbfeld || format == ImageFormat::Qoi) return load_own_codec(fd, format);
+    return open_with_vips(fd, format, path);
+}
+
+}  // namespace
+
+Result<VipsImagePtr> decode_image_file(const std::string& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return fail(std::strerror(errno));
+    struct stat info {};
+    if (fstat(fd.get(), &info) != 0) return fail(std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return fail(std::strerror(EISDIR));
+
+    const auto format = format_for_path(path);
+    if (!format) {
+        const std::string extension(path_extension(path));
+        if (extension.empty()) return fail("the file name has no extension to tell its image format");
+        return fail("\"" + extension + "\" is not a supported image format");
+    }
+    if (!is_readable(*format)) return fail(std::string(format_name(*format)) + " images cannot be read");
+
+    auto opened = load(fd.get(), *format, path);
+    if (!opened) return std::move(opened).take_error();
+
+    // Packed pixel codings (Radiance, LABQ) are unpacked so the resize sees
+    // plain samples; the encoder packs them again where its format wants.
+    auto image = vips_output([&](VipsImage** out) { return vips_image_decode(opened->get(), out); });
+    if (!image) return image;
+
+    VipsImage* pixels = image->get();
+    if (auto size = check_decoded_size(static_cast<uint32_t>(pixels->Xsize), static_cast<uint32_t>(pixels->Ysize),
+                                       VIPS_IMAGE_SIZEOF_PEL(pixels));
+        !size) {
+        return std::move(size).take_error();
+    }
+
+    VipsImagePtr in_memory(vips_image_copy_memory(pixels));
+    if (!in_memory) return fail(take_vips_error());
+    return in_memory;
+}
+
+}  // namespace qv::bridge::image
