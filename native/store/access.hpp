@@ -1,0 +1,17 @@
+// Who owns what: an account owns its universes, a record belongs to the
+// universe holding it, a link belongs to its source record.
+#pragma once
+
+#include <string>
+
+#include <sqlite3.h>
+
+#include "common/result.hpp"
+
+namespace qv::store {
+
+Result<bool> owns_universe(sqlite3* db, const std::string& user_id, const std::string& universe_id);
+Result<bool> record_exists(sqlite3* db, const std::string& record_id);
+Result<bool> owns_record(sqlite3* db, const std::string& user_id, const std::string& record_id);
+
+}  // namespace qv::store

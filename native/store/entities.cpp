@@ -1,0 +1,175 @@
+// Records: the page owns their content; the store keeps what it is sent and
+// gives it back, within the universes of the signed-in account.
+#include <array>
+
+#include <nlohmann/json.hpp>
+
+#include "common/json_text.hpp"
+#include "store/access.hpp"
+#include "store/database.hpp"
+#include "store/statement.hpp"
+
+namespace qv::store {
+namespace {
+
+// The key's value when it is a JSON string, else the empty text.
+std::string text_of(const nlohmann::json& entity, const char* key) {
+    if (!entity.is_object()) return {};
+    const auto found = entity.find(key);
+    return found != entity.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// The key's value as compact JSON text, "null" when the key is missing.
+std::string json_text_of(const nlohmann::json& entity, const char* key) {
+    if (!entity.is_object()) return "null";
+    const auto found = entity.find(key);
+    return found != entity.end() ? dump_compact(*found) : "null";
+}
+
+nlohmann::json read_data(const std::string& text) {
+    auto parsed = parse_json(text);
+    return parsed ? std::move(*parsed) : nlohmann::json(nullptr);
+}
+
+// A list of strings, or the empty list for anything else.
+nlohmann::json read_string_list(const std::string& text) {
+    auto parsed = parse_json(text);
+    if (!parsed || !parsed->is_array()) return nlohmann::json::array();
+    for (const auto& element : *parsed)
+        if (!element.is_string()) return nlohmann::json::array();
+    return std::move(*parsed);
+}
+
+Status check_upsert_allowed(sqlite3* db, const std::string& user_id, const std::string& id,
+                            const std::string& universe_id) {
+    auto stored = record_exists(db, id);
+    if (!stored) return std::move(stored).take_error();
+    // An existing record stays in its universe, so that universe decides.
+    auto allowed = *stored ? owns_record(db, user_id, id) : owns_universe(db, user_id, universe_id);
+    if (!allowed) return std::move(allowed).take_error();
+    if (!*allowed) return fail(std::string(NOT_PERMITTED));
+    return {};
+}
+
+}  // namespace
+
+Result<void> Database::upsert_entity(const std::string& user_id, const nlohmann::json& entity) {
+    auto held = conn_.lock();
+    if (!held) return std::move(held).take_error();
+    sqlite3* db = (**held).get();
+
+    const std::string id = text_of(entity, "id");
+    const std::string universe_id = text_of(entity, "universeId");
+    if (auto allowed = check_upsert_allowed(db, user_id, id, universe_id); !allowed) return allowed;
+
+    auto stmt = Statement::prepare(
+        db,
+        "INSERT INTO entities (id, universe_id, user_id, type, name, data, body, tags, image_paths, created_at, "
+        "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) "
+        "ON CONFLICT(id) DO UPDATE SET name = excluded.name, data = excluded.data, body = excluded.body, "
+        "tags = excluded.tags, image_paths = excluded.image_paths, updated_at = excluded.updated_at");
+    if (!stmt) return std::move(stmt).take_error();
+    if (auto bound = stmt->bind(id, universe_id, text_of(entity, "userId"), text_of(entity, "type"),
+                                text_of(entity, "name"), json_text_of(entity, "data"), text_of(entity, "body"),
+                                json_text_of(entity, "tags"), json_text_of(entity, "imagePaths"),
+                                text_of(entity, "createdAt"), text_of(entity, "updatedAt"));
+        !bound)
+        return bound;
+    return stmt->run();
+}
+
+Result<nlohmann::json> Database::get_entities(const std::string& user_id, const std::string& universe_id) {
+    auto held = conn_.lock();
+    if (!held) return std::move(held).take_error();
+    sqlite3* db = (**held).get();
+
+    auto allowed = owns_universe(db, user_id, universe_id);
+    if (!allowed) return std::move(allowed).take_error();
+    if (!*allowed) return fail(std::string(NOT_PERMITTED));
+
+    auto stmt = Statement::prepare(db,
+                                   "SELECT id, universe_id, user_id, type, name, data, body, tags, image_paths, "
+                                   "created_at, updated_at FROM entities WHERE universe_id = ?1");
+    if (!stmt) return std::move(stmt).take_error();
+    if (auto bound = stmt->bind(universe_id); !bound) return std::move(bound).take_error();
+
+    // The three JSON columns are read first, then the rest in column order;
+    // the first column that fails names the error.
+    struct Column {
+        int index;
+        const char* key;
+    };
+    static constexpr std::array<Column, 8> TEXT_COLUMNS = {{{0, "id"},
+                                                            {1, "universeId"},
+                                                            {2, "userId"},
+                                                            {3, "type"},
+                                                            {4, "name"},
+                                                            {6, "body"},
+                                                            {9, "createdAt"},
+                                                            {10, "updatedAt"}}};
+    auto list = nlohmann::json::array();
+    for (;;) {
+        auto row = stmt->step();
+        if (!row) return std::move(row).take_error();
+        if (!*row) break;
+        auto data = stmt->text(5);
+        if (!data) return std::move(data).take_error();
+        auto tags = stmt->text(7);
+        if (!tags) return std::move(tags).take_error();
+        auto image_paths = stmt->text(8);
+        if (!image_paths) return std::move(image_paths).take_error();
+
+        nlohmann::json record = nlohmann::json::object();
+        for (const Column& column : TEXT_COLUMNS) {
+            auto value = stmt->text(column.index);
+            if (!value) return std::move(value).take_error();
+            record[column.key] = std::move(*value);
+        }
+        record["data"] = read_data(*data);
+        record["tags"] = read_string_list(*tags);
+        record["imagePaths"] = read_string_list(*image_paths);
+        list.push_back(std::move(record));
+    }
+    return list;
+}
+
+Result<void> Database::delete_entity(const std::string& user_id, const std::string& id) {
+    auto held = conn_.lock();
+    if (!held) return std::move(held).take_error();
+    sqlite3* db = (**held).get();
+
+    auto transaction = Transaction::begin(db);
+    if (!transaction) return std::move(transaction).take_error();
+
+    auto stored = record_exists(db, id);
+    if (!stored) return std::move(stored).take_error();
+    if (*stored) {
+        auto owned = owns_record(db, user_id, id);
+        if (!owned) return std::move(owned).take_error();
+        if (!*owned) return fail(std::string(NOT_PERMITTED));
+
+        auto outgoing = Statement::prepare(db, "DELETE FROM links WHERE source_id = ?1");
+        if (!outgoing) return std::move(outgoing).take_error();
+        if (auto bound = outgoing->bind(id); !bound) return bound;
+        if (auto removed = outgoing->run(); !removed) return removed;
+    }
+
+    // Links into the id from the user's own records; other accounts' links stay.
+    auto incoming = Statement::prepare(db,
+                                       "DELETE FROM links WHERE target_id = ?1 AND source_id IN ("
+                                       "SELECT e.id FROM entities e JOIN universes u ON u.id = e.universe_id "
+                                       "WHERE u.user_id = ?2)");
+    if (!incoming) return std::move(incoming).take_error();
+    if (auto bound = incoming->bind(id, user_id); !bound) return bound;
+    if (auto removed = incoming->run(); !removed) return removed;
+
+    if (*stored) {
+        auto record = Statement::prepare(db, "DELETE FROM entities WHERE id = ?1");
+        if (!record) return std::move(record).take_error();
+        if (auto bound = record->bind(id); !bound) return bound;
+        if (auto removed = record->run(); !removed) return removed;
+    }
+    return transaction->commit();
+}
+
+}  // namespace qv::store

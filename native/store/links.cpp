@@ -1,0 +1,92 @@
+// Links: at most one per ordered pair of record ids, owned through their source.
+#include <nlohmann/json.hpp>
+
+#include "store/access.hpp"
+#include "store/database.hpp"
+#include "store/statement.hpp"
+
+namespace qv::store {
+namespace {
+
+std::string text_of(const nlohmann::json& target, const char* key) {
+    if (!target.is_object()) return {};
+    const auto found = target.find(key);
+    return found != target.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+Status insert_link(sqlite3* db, const std::string& source_id, const nlohmann::json& target) {
+    const std::string target_id = text_of(target, "targetId");
+    const std::string type = text_of(target, "relationshipType");
+    // A label is kept only together with a type.
+    auto stmt = type.empty()
+                    ? Statement::prepare(db, "INSERT OR IGNORE INTO links (source_id, target_id) VALUES (?1, ?2)")
+                    : Statement::prepare(db,
+                                         "INSERT OR IGNORE INTO links (source_id, target_id, relationship_type, "
+                                         "relationship_label) VALUES (?1, ?2, ?3, ?4)");
+    if (!stmt) return std::move(stmt).take_error();
+    Status bound = type.empty() ? stmt->bind(source_id, target_id)
+                                : stmt->bind(source_id, target_id, type, text_of(target, "relationshipLabel"));
+    if (!bound) return bound;
+    return stmt->run();
+}
+
+}  // namespace
+
+Result<void> Database::set_links(const std::string& user_id, const std::string& source_id,
+                                 const nlohmann::json& targets) {
+    auto held = conn_.lock();
+    if (!held) return std::move(held).take_error();
+    sqlite3* db = (**held).get();
+    if (!targets.is_array()) return fail("targets must be a list");
+
+    auto transaction = Transaction::begin(db);
+    if (!transaction) return std::move(transaction).take_error();
+
+    auto owned = owns_record(db, user_id, source_id);
+    if (!owned) return std::move(owned).take_error();
+    if (!*owned) return fail(std::string(NOT_PERMITTED));
+
+    auto cleared = Statement::prepare(db, "DELETE FROM links WHERE source_id = ?1");
+    if (!cleared) return std::move(cleared).take_error();
+    if (auto bound = cleared->bind(source_id); !bound) return bound;
+    if (auto removed = cleared->run(); !removed) return removed;
+
+    // The first element naming a target wins; later ones are ignored.
+    for (const auto& target : targets)
+        if (auto inserted = insert_link(db, source_id, target); !inserted) return inserted;
+    return transaction->commit();
+}
+
+Result<nlohmann::json> Database::get_links(const std::string& user_id) {
+    auto held = conn_.lock();
+    if (!held) return std::move(held).take_error();
+    sqlite3* db = (**held).get();
+
+    auto stmt = Statement::prepare(db,
+                                   "SELECT source_id, target_id, relationship_type, relationship_label FROM links "
+                                   "WHERE source_id IN (SELECT e.id FROM entities e JOIN universes u "
+                                   "ON u.id = e.universe_id WHERE u.user_id = ?1) ORDER BY rowid");
+    if (!stmt) return std::move(stmt).take_error();
+    if (auto bound = stmt->bind(user_id); !bound) return std::move(bound).take_error();
+
+    auto list = nlohmann::json::array();
+    for (;;) {
+        auto row = stmt->step();
+        if (!row) return std::move(row).take_error();
+        if (!*row) break;
+        nlohmann::json link = nlohmann::json::object();
+        // Type and label are optional: anything but non-empty text is absent.
+        if (auto type = stmt->text_if_text(2); type && !type->empty()) link["relationshipType"] = std::move(*type);
+        if (auto label = stmt->text_if_text(3); label && !label->empty()) link["relationshipLabel"] = std::move(*label);
+        auto source = stmt->text(0);
+        if (!source) return std::move(source).take_error();
+        auto target = stmt->text(1);
+        if (!target) return std::move(target).take_error();
+        link["sourceId"] = std::move(*source);
+        link["targetId"] = std::move(*target);
+        list.push_back(std::move(link));
+    }
+    return list;
+}
+
+}  // namespace qv::store

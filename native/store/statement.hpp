@@ -1,0 +1,88 @@
+// A prepared statement for one run: numbered parameters bound as text, rows
+// read column by column with the store's failure texts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <sqlite3.h>
+
+#include "common/result.hpp"
+
+namespace qv::store {
+
+// SQLite's current message for the connection.
+std::string last_error(sqlite3* db);
+
+class Statement {
+public:
+    static Result<Statement> prepare(sqlite3* db, std::string_view sql);
+
+    // Binds ?1, ?2, ... in order, every one as text (never NULL).
+    template <class... Texts>
+    Status bind(const Texts&... texts) {
+        int index = 0;
+        Status status;
+        ((status = status.ok() ? bind_text(++index, texts) : status), ...);
+        return status;
+    }
+    Status bind_text(int index, std::string_view text);
+
+    // true: a row is ready; false: the statement has run to its end.
+    Result<bool> step();
+    // Steps to the end, ignoring any rows.
+    Status run();
+
+    // The column as text; another storage class fails with
+    // "Invalid column type <Class> at index: <i>, name: <column>".
+    // Text that is not valid UTF-8 comes back with U+FFFD in place.
+    Result<std::string> text(int column);
+    // The column's text, or nothing when it holds another storage class.
+    std::optional<std::string> text_if_text(int column);
+    // The column as a 64-bit integer; other storage classes fail.
+    Result<std::int64_t> integer(int column);
+
+private:
+    struct Finalizer {
+        void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+    };
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    Error column_type_error(int column) const;
+
+    sqlite3* db_;
+    std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;
+};
+
+// Runs sql (several statements allowed) and answers SQLite's message on failure.
+Status execute(sqlite3* db, const char* sql);
+
+// Runs a one-row query bound to the given texts and answers whether it found a row.
+template <class... Texts>
+Result<bool> exists(sqlite3* db, std::string_view sql, const Texts&... texts) {
+    auto stmt = Statement::prepare(db, sql);
+    if (!stmt) return std::move(stmt).take_error();
+    if (auto bound = stmt->bind(texts...); !bound) return std::move(bound).take_error();
+    return stmt->step();
+}
+
+// BEGIN IMMEDIATE on construction; rolled back unless commit() succeeded.
+class Transaction {
+public:
+    static Result<Transaction> begin(sqlite3* db);
+    Transaction(Transaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    Transaction& operator=(Transaction&&) = delete;
+    ~Transaction();
+
+    Status commit();
+
+private:
+    explicit Transaction(sqlite3* db) : db_(db) {}
+    sqlite3* db_;
+};
+
+}  // namespace qv::store

@@ -1,0 +1,93 @@
+// Two accounts side by side: neither may read or change the other's data.
+#include "store_fixture.hpp"
+
+namespace qv::store {
+namespace {
+
+class Access : public testing::StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        ada_world = universe("ada");
+        bob_world = universe("bob");
+        put("ada", record("a1", ada_world));
+        put("ada", record("a2", ada_world));
+        put("bob", record("b1", bob_world));
+        ASSERT_TRUE(db->set_links("ada", "a1", targets({"a2", "b1", "ghost"})).ok());
+        ASSERT_TRUE(db->set_links("ada", "a2", targets({"a1"})).ok());
+        ASSERT_TRUE(db->set_links("bob", "b1", targets({"a1", "ghost"})).ok());
+        snapshot_before = snapshot();
+    }
+
+    // Every row of both tables, to show a refusal wrote nothing.
+    std::string snapshot() {
+        return scalar("SELECT group_concat(row, ';') FROM (SELECT id || ',' || universe_id || ',' || name || ',' || "
+                      "data AS row FROM entities UNION ALL SELECT source_id || '>' || target_id FROM links)");
+    }
+
+    void expect_refused(const Status& status) {
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.error(), NOT_PERMITTED);
+        EXPECT_EQ(snapshot(), snapshot_before);
+    }
+
+    std::string ada_world, bob_world, snapshot_before;
+};
+
+TEST_F(Access, ListingAnotherAccountsUniverseIsRefused) {
+    auto listed = db->get_entities("ada", bob_world);
+    ASSERT_FALSE(listed.ok());
+    EXPECT_EQ(listed.error(), NOT_PERMITTED);
+    EXPECT_FALSE(db->get_entities("ada", "no-such-universe").ok());
+    EXPECT_EQ(db->get_entities("bob", bob_world)->size(), 1u);
+}
+
+TEST_F(Access, WritingIntoAnotherAccountsUniverseIsRefused) {
+    expect_refused(db->upsert_entity("ada", record("new", bob_world)));
+    expect_refused(db->upsert_entity("ada", record("new", "no-such-universe")));
+    expect_refused(db->upsert_entity("ada", nullptr));
+}
+
+TEST_F(Access, ChangingAnotherAccountsRecordIsRefusedWhateverUniverseIsSent) {
+    expect_refused(db->upsert_entity("ada", record("b1", ada_world, "Stolen")));
+    expect_refused(db->upsert_entity("ada", record("b1", bob_world, "Stolen")));
+}
+
+TEST_F(Access, DeletingAnotherAccountsRecordIsRefused) { expect_refused(db->delete_entity("ada", "b1")); }
+
+TEST_F(Access, SettingLinksOfAnotherAccountsOrNoRecordIsRefused) {
+    expect_refused(db->set_links("ada", "b1", nlohmann::json::array()));
+    expect_refused(db->set_links("ada", "ghost", targets({"a1"})));
+}
+
+TEST_F(Access, EachAccountListsOnlyLinksFromItsOwnRecords) {
+    EXPECT_EQ(links_of("ada"), R"([{"sourceId":"a1","targetId":"a2"},{"sourceId":"a1","targetId":"b1"},)"
+                               R"({"sourceId":"a1","targetId":"ghost"},{"sourceId":"a2","targetId":"a1"}])");
+    EXPECT_EQ(links_of("bob"), R"([{"sourceId":"b1","targetId":"a1"},{"sourceId":"b1","targetId":"ghost"}])");
+    EXPECT_EQ(links_of("carol"), "[]");
+}
+
+TEST_F(Access, DeletingAnUnknownIdRemovesOnlyTheUsersLinksToIt) {
+    ASSERT_TRUE(db->delete_entity("ada", "ghost").ok());
+    EXPECT_EQ(links_of("ada"), R"([{"sourceId":"a1","targetId":"a2"},{"sourceId":"a1","targetId":"b1"},)"
+                               R"({"sourceId":"a2","targetId":"a1"}])");
+    EXPECT_EQ(links_of("bob"), R"([{"sourceId":"b1","targetId":"a1"},{"sourceId":"b1","targetId":"ghost"}])");
+}
+
+TEST_F(Access, DeletingAnOwnRecordLeavesOtherAccountsLinksToIt) {
+    ASSERT_TRUE(db->delete_entity("ada", "a1").ok());
+    EXPECT_EQ(links_of("ada"), "[]");
+    EXPECT_EQ(links_of("bob"), R"([{"sourceId":"b1","targetId":"a1"},{"sourceId":"b1","targetId":"ghost"}])");
+    EXPECT_EQ(db->get_entities("ada", ada_world)->size(), 1u);
+}
+
+TEST_F(Access, OwnerMayUpdateAndMoveNothing) {
+    put("ada", record("a1", bob_world, "Renamed"));
+    auto listed = db->get_entities("ada", ada_world);
+    ASSERT_TRUE(listed.ok());
+    EXPECT_EQ((*listed)[0]["name"], "Renamed");
+    EXPECT_EQ(db->get_entities("bob", bob_world)->size(), 1u);
+}
+
+}  // namespace
+}  // namespace qv::store
