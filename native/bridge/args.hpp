@@ -44,6 +44,7 @@ private:
     // The JSON text is parsed once, when the first key is looked up, so
     // commands that take no keys never read the payload.
     std::unique_ptr<nlohmann::json> parsed_;
+    bool parsed_once_ = false;
     std::string parse_error_;
 };
 

@@ -25,11 +25,11 @@ std::string quote_for_report(std::string_view text) {
     return quoted;
 }
 
-std::string report_location(const std::source_location& where) {
+std::string report_location(const char* file_name, unsigned line, unsigned column) {
     // Keep build machines' absolute paths out of the report.
-    std::string_view file = where.file_name();
+    std::string_view file = file_name;
     if (const auto at = file.rfind("native/"); at != std::string_view::npos) file.remove_prefix(at);
-    return std::string(file) + ":" + std::to_string(where.line()) + ":" + std::to_string(where.column());
+    return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
 }
 
 }  // namespace qv

@@ -1,7 +1,6 @@
 // The one way start-up gives up: a report on standard error, then exit 101.
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -17,6 +16,9 @@ inline constexpr int FATAL_EXIT_STATUS = 101;
 std::string quote_for_report(std::string_view text);
 
 // "<file below native/>:<line>:<column>" of the caller, for fatal reports.
-std::string report_location(const std::source_location& where = std::source_location::current());
+// The builtins stand in for std::source_location, which clang 14 lacks over
+// libstdc++ 12 (the fuzz build uses clang).
+std::string report_location(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                            unsigned column = __builtin_COLUMN());
 
 }  // namespace qv

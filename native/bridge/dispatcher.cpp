@@ -1,0 +1,77 @@
+// The name table and the routing of one call to its body.
+#include "bridge/dispatcher.hpp"
+
+#include <array>
+#include <exception>
+#include <string_view>
+#include <utility>
+
+#include "bridge/args.hpp"
+#include "bridge/commands/commands.hpp"
+
+namespace qv::bridge {
+namespace {
+
+struct Route {
+    std::string_view name;
+    commands::Body body;
+};
+
+// Every command but export_json, which runs as a task of its own.
+constexpr std::array<Route, 13> ROUTES = {{
+    {"login", commands::login},
+    {"logout", commands::logout},
+    {"register", commands::register_user},
+    {"get_links", commands::get_links},
+    {"set_links", commands::set_links},
+    {"get_session", commands::get_session},
+    {"get_entities", commands::get_entities},
+    {"get_universes", commands::get_universes},
+    {"upsert_entity", commands::upsert_entity},
+    {"delete_entity", commands::delete_entity},
+    {"get_cache_dir", commands::get_cache_dir},
+    {"compress_image", commands::compress_image},
+    {"create_universe", commands::create_universe},
+}};
+
+constexpr std::string_view EXPORT_JSON = "export_json";
+
+// A body that throws still answers its call exactly once; a lock it held
+// stays poisoned.
+commands::Answered run_body(commands::Body body, const HostServices& host, const Call& call, std::string_view name) {
+    try {
+        ArgReader args(name, call.payload);
+        return body(host, args);
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+}
+
+}  // namespace
+
+std::string refusal_json(const std::string& text) { return text_json(text); }
+
+bool dispatch_command(HostServices& host, Call call) {
+    if (call.name == EXPORT_JSON) {
+        auto task = [dialog = host.save_dialog, call = std::move(call)] { commands::export_json(dialog, call); };
+        if (host.spawn) {
+            host.spawn(std::move(task));
+        } else {
+            task();
+        }
+        return true;
+    }
+    for (const Route& route : ROUTES) {
+        if (call.name != route.name) continue;
+        commands::Answered answered = run_body(route.body, host, call, route.name);
+        if (answered) {
+            call.reply(Answer{true, std::move(answered).value()});
+        } else {
+            call.reply(Answer{false, refusal_json(answered.error())});
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace qv::bridge
