@@ -25,11 +25,11 @@ std::string quote_for_report(std::string_view text) {
     return quoted;
 }
 
-std::string report_location(const char* file_name, unsigned line, unsigned column) {
+std::string report_location(const char* file_name, unsigned line) {
     // Keep build machines' absolute paths out of the report.
     std::string_view file = file_name;
     if (const auto at = file.rfind("native/"); at != std::string_view::npos) file.remove_prefix(at);
-    return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
+    return std::string(file) + ":" + std::to_string(line);
 }
 
 }  // namespace qv

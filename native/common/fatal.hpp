@@ -15,10 +15,9 @@ inline constexpr int FATAL_EXIT_STATUS = 101;
 // The text in double quotes, with backslashes and double quotes escaped.
 std::string quote_for_report(std::string_view text);
 
-// "<file below native/>:<line>:<column>" of the caller, for fatal reports.
-// The builtins stand in for std::source_location, which clang 14 lacks over
+// "<file below native/>:<line>" of the caller, for fatal reports. The
+// builtins stand in for std::source_location, which clang 14 lacks over
 // libstdc++ 12 (the fuzz build uses clang).
-std::string report_location(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
-                            unsigned column = __builtin_COLUMN());
+std::string report_location(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE());
 
 }  // namespace qv
