@@ -83,7 +83,7 @@ TEST(OpenOrExit, FileThatIsNotADatabaseEndsStartUpWith101) {
     TempDir dir;
     write_file(dir.path() / "velmora.db", "this is not an SQLite file, only some words of plain text.");
     EXPECT_EXIT(open_or_exit(dir.path()), ::testing::ExitedWithCode(101),
-                "^thread 'main' panicked at native/store/setup\\.cpp:[0-9]+:[0-9]+:\n"
+                "^thread 'main' panicked at native/store/setup\\.cpp:[0-9]+:\n"
                 "Veritabanı başlatılamadı: \"file is not a database\"\n$");
 }
 
