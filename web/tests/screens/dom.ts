@@ -1,0 +1,70 @@
+// Rendering helpers for component tests in jsdom, on React's own act().
+import { act, type ReactNode } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { useAppStore } from '../../src/store';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const mounted: { root: Root; container: HTMLElement }[] = [];
+const startState = useAppStore.getState();
+
+export async function render(node: ReactNode): Promise<HTMLElement> {
+  const container = document.createElement('div');
+  document.body.append(container);
+  const root = createRoot(container);
+  mounted.push({ root, container });
+  await act(async () => root.render(node));
+  return container;
+}
+
+/** Unmounts everything and puts the store back to its start values. */
+export async function cleanup(): Promise<void> {
+  for (const { root, container } of mounted.splice(0)) {
+    await act(async () => root.unmount());
+    container.remove();
+  }
+  useAppStore.setState(startState, true);
+}
+
+/** Lets pending promise callbacks and the renders they cause run. */
+export async function settle(): Promise<void> {
+  for (let i = 0; i < 5; i += 1) await act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+}
+
+export async function click(element: Element | null): Promise<void> {
+  if (!element) throw new Error('nothing to click');
+  await act(async () => (element as HTMLElement).click());
+}
+
+/** Types into a controlled field the way a keystroke would. */
+export async function typeInto(field: Element | null, value: string): Promise<void> {
+  if (!(field instanceof HTMLInputElement)) throw new Error('not an input');
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+  await act(async () => {
+    setter.call(field, value);
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+}
+
+export async function submit(form: Element | null): Promise<void> {
+  if (!(form instanceof HTMLFormElement)) throw new Error('not a form');
+  await act(async () => form.requestSubmit());
+}
+
+export function byText(container: ParentNode, text: string, selector = '*'): HTMLElement | null {
+  for (const element of container.querySelectorAll<HTMLElement>(selector)) {
+    if (element.textContent === text) return element;
+  }
+  return null;
+}
+
+/** A promise with its settle functions, to answer a mocked host call later. */
+export function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
