@@ -1,0 +1,147 @@
+// The command channel from the real page: answers, refusals as strings, what
+// reaches the database, and calls that the channel must refuse.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { launchApp, makeProfile, startDisplay, waitFor } from './lib/app.mjs';
+import { query } from './lib/database.mjs';
+import { invokeInPage } from './lib/page.mjs';
+
+let screen;
+before(async () => {
+  screen = await startDisplay();
+});
+after(async () => {
+  await screen?.stop();
+});
+
+async function withApp(t) {
+  const profile = makeProfile();
+  const app = await launchApp(screen.display, profile);
+  t.after(async () => {
+    await app.close();
+    await profile.remove();
+  });
+  return app;
+}
+
+const sql = (text) => text.replaceAll("'", "''");
+
+test('register, get_session and refusals from the real page; the database holds what the page wrote', { timeout: 120_000 }, async (t) => {
+  const { session, profile } = await withApp(t);
+  const email = 'yazar+ç@example.com';
+
+  const registered = await invokeInPage(session, 'register', { email, password: 'gizli-parola-1' });
+  assert.equal(registered.fulfilled, true, JSON.stringify(registered));
+  assert.deepEqual(Object.keys(registered.value), ['id', 'email']);
+  assert.equal(registered.value.email, email);
+
+  const current = await invokeInPage(session, 'get_session');
+  assert.deepEqual(current, { fulfilled: true, value: registered.value, status: 200 });
+
+  const universe = await invokeInPage(session, 'create_universe', { name: 'Aşağı Diyar' });
+  assert.equal(universe.fulfilled, true, JSON.stringify(universe));
+
+  const refusals = [
+    ['login', {}, 'invalid args `email` for command `login`: command login missing required key email'],
+    ['login', { email: 5 }, 'invalid args `email` for command `login`: invalid type: integer `5`, expected a string'],
+    ['get_sessions', {}, 'Command get_sessions not found'],
+    ['Login', {}, 'Command Login not found'],
+    ['register', { email, password: 'x' }, 'Bu e-posta adresi zaten kayıtlı'],
+    ['plugin:dialog|confirm', { message: 'x' }, 'Command plugin:dialog|confirm not allowed by ACL'],
+    ['plugin:window|close', {}, 'Command plugin:window|close not allowed by ACL'],
+    ['plugin:fs|write_text_file', {}, 'Command plugin:fs|write_text_file not found'],
+  ];
+  for (const [command, args, text] of refusals) {
+    const outcome = await invokeInPage(session, command, args);
+    assert.equal(outcome.fulfilled, false, command);
+    assert.equal(outcome.reasonType, 'string', `${command} rejects with a string`);
+    assert.equal(outcome.reason, text);
+  }
+
+  const name = await invokeInPage(session, 'plugin:app|name');
+  assert.deepEqual([name.fulfilled, name.value], [true, 'Quorvane']);
+  const title = await invokeInPage(session, 'plugin:window|title');
+  assert.deepEqual([title.fulfilled, title.value], [true, 'Quorvane']);
+
+  // The session lives in memory only; the account and universe are on disk.
+  const users = query(profile.database, `SELECT id, email, password_hash FROM users`);
+  assert.equal(users.length, 1);
+  assert.equal(users[0].id, registered.value.id);
+  assert.equal(users[0].email, email);
+  assert.match(users[0].password_hash, /^\$2b\$12\$/);
+  const universes = query(profile.database, `SELECT id, name, user_id FROM universes`);
+  assert.deepEqual(universes, [{ id: universe.value.id, name: 'Aşağı Diyar', user_id: registered.value.id }]);
+});
+
+test('a bytes payload reaches the dispatcher as bytes and is refused by name', { timeout: 120_000 }, async (t) => {
+  const { session } = await withApp(t);
+  const outcome = await session.executeAsync(`
+    const done = arguments[0];
+    fetch('quorvane://localhost/ipc/login', {
+      method: 'POST',
+      headers: { 'X-Quorvane-IPC': '1', 'Content-Type': 'application/octet-stream' },
+      body: new Uint8Array([1, 2, 3]),
+    }).then(async (response) => done({ status: response.status, text: await response.text() }));
+  `);
+  assert.equal(outcome.status, 400);
+  assert.equal(
+    JSON.parse(outcome.text),
+    'invalid args `email` for command `login`: command login expected a value for key email but the IPC call used a bytes payload',
+  );
+});
+
+test('calls without the channel header, by GET, or from a foreign origin do nothing', { timeout: 120_000 }, async (t) => {
+  const { session, profile } = await withApp(t);
+
+  const plain = await session.executeAsync(`
+    const done = arguments[0];
+    const body = JSON.stringify({ email: 'form@example.com', password: 'parola-123' });
+    Promise.all([
+      fetch('quorvane://localhost/ipc/register', { method: 'POST', body }),
+      fetch('quorvane://localhost/ipc/get_session', { headers: { 'X-Quorvane-IPC': '1' } }),
+    ]).then(async (answers) => done(await Promise.all(answers.map(async (a) => [a.status, await a.text()]))));
+  `);
+  assert.deepEqual(plain, [
+    [403, JSON.stringify('Command register not allowed by ACL')],
+    [403, JSON.stringify('Command get_session not allowed by ACL')],
+  ]);
+
+  // A sandboxed frame has an opaque origin: its calls carry "Origin: null".
+  // The same frame allowed its own origin is the control that the call is made.
+  const registerFrom = async (id, sandbox, email) => {
+    await session.execute(
+      `const [id, sandbox] = arguments;
+       const frame = document.createElement('iframe');
+       frame.id = id;
+       frame.setAttribute('sandbox', sandbox);
+       frame.src = '/icons.svg';
+       document.body.appendChild(frame);`,
+      id,
+      sandbox,
+    );
+    const frame = await waitFor(() => session.findCss('#' + id).catch(() => null));
+    await session.switchToFrame(frame);
+    try {
+      return await session.executeAsync(
+        `const [email, done] = arguments;
+         fetch('quorvane://localhost/ipc/register', {
+           method: 'POST',
+           headers: { 'X-Quorvane-IPC': '1', 'Content-Type': 'application/json' },
+           body: JSON.stringify({ email, password: 'parola-123' }),
+         }).then((response) => done({ origin: self.origin, status: response.status }),
+                 (error) => done({ origin: self.origin, error: String(error) }));`,
+        email,
+      );
+    } finally {
+      await session.switchToFrame(null);
+    }
+  };
+  const foreign = await registerFrom('foreign', 'allow-scripts', 'foreign@example.com');
+  assert.equal(foreign.origin, 'null');
+  assert.ok(foreign.error || foreign.status === 403, JSON.stringify(foreign));
+  const own = await registerFrom('own', 'allow-scripts allow-same-origin', 'own@example.com');
+  assert.deepEqual(own, { origin: 'quorvane://localhost', status: 200 });
+
+  assert.deepEqual(query(profile.database, 'SELECT email FROM users'), [{ email: 'own@example.com' }]);
+});

@@ -1,0 +1,121 @@
+// Native windows are invisible to WebDriver: find and answer them with xdotool.
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+
+function xdotool(display, args, timeoutMs = 15_000) {
+  return run('xdotool', args, { env: { ...process.env, DISPLAY: display, LANG: 'C.UTF-8' }, timeout: timeoutMs });
+}
+
+// Ids of the visible windows whose name matches the regular expression.
+export async function findWindows(display, namePattern) {
+  try {
+    const { stdout } = await xdotool(display, ['search', '--onlyvisible', '--name', namePattern]);
+    return stdout.split('\n').filter(Boolean);
+  } catch (error) {
+    if (error.code === 1) return []; // nothing matched
+    throw error;
+  }
+}
+
+// Waits until a window of that name is shown; answers its id.
+export async function waitForWindow(display, namePattern, timeoutMs = 15_000) {
+  const { stdout } = await xdotool(display, ['search', '--sync', '--onlyvisible', '--name', namePattern], timeoutMs);
+  return stdout.split('\n').filter(Boolean)[0];
+}
+
+export async function focus(display, windowId) {
+  // windowactivate needs a window manager; windowfocus does not.
+  await xdotool(display, ['windowfocus', '--sync', windowId]);
+}
+
+export async function keys(display, ...keyNames) {
+  await xdotool(display, ['key', '--clearmodifiers', ...keyNames]);
+}
+
+export async function type(display, text) {
+  await xdotool(display, ['type', '--delay', '5', text]);
+}
+
+async function windowSize(display, windowId) {
+  const { stdout } = await xdotool(display, ['getwindowgeometry', '--shell', windowId]);
+  const value = (key) => Number(new RegExp(`^${key}=(\\d+)$`, 'm').exec(stdout)?.[1] ?? 0);
+  return { width: value('WIDTH'), height: value('HEIGHT') };
+}
+
+async function isVisible(display, windowId) {
+  return (await findWindows(display, '.*')).includes(windowId);
+}
+
+// The save dialog: the whole name field replaced by an absolute path. With
+// replace, the dialog's question about an existing file (a new window without
+// a title) is answered "Replace". Return goes again when the name field's
+// completion pop-up took the first one.
+export async function answerSaveDialog(display, windowId, absolutePath, { replace = false } = {}) {
+  await focus(display, windowId);
+  await keys(display, 'ctrl+a');
+  await type(display, absolutePath);
+  const before = new Set(await findWindows(display, '.*'));
+  const deadline = Date.now() + 15_000;
+  let nextReturn = 0;
+  for (;;) {
+    if (!(await isVisible(display, windowId))) return;
+    let question;
+    if (replace && nextReturn !== 0) {
+      for (const id of await findWindows(display, '.*')) {
+        if (before.has(id)) continue;
+        const size = await windowSize(display, id);
+        if (size.width > 50 && size.height > 50) question = id;
+      }
+    }
+    if (question) {
+      await focus(display, question);
+      await keys(display, 'alt+r');
+      replace = false;
+      nextReturn = Date.now() + 2_000;
+    } else if (Date.now() >= nextReturn) {
+      await focus(display, windowId);
+      await keys(display, 'Return');
+      nextReturn = Date.now() + 2_000;
+    }
+    if (Date.now() > deadline) throw new Error('the save dialog did not take the path');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+export async function cancelDialog(display, windowId) {
+  await focus(display, windowId);
+  await keys(display, 'Escape');
+}
+
+// What a window manager sends when the user closes a window: a WM_DELETE_WINDOW
+// message. xdotool has none (its windowclose destroys the window under the
+// program), so libX11 is called through Python's ctypes.
+const CLOSE_WINDOW = `
+import ctypes, sys
+x11 = ctypes.CDLL('libX11.so.6')
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
+                ('format', ctypes.c_int), ('data', ctypes.c_long * 5), ('pad', ctypes.c_long * 12)]
+display = x11.XOpenDisplay(None)
+window = int(sys.argv[1])
+message = ClientMessage(type=33, display=display, window=window, format=32,
+                        message_type=x11.XInternAtom(display, b'WM_PROTOCOLS', 0))
+message.data[0] = x11.XInternAtom(display, b'WM_DELETE_WINDOW', 0)
+x11.XSendEvent(display, window, 0, 0, ctypes.byref(message))
+x11.XFlush(display)
+x11.XCloseDisplay(display)
+`;
+
+export async function closeWindow(display, windowId) {
+  await run('python3', ['-c', CLOSE_WINDOW, windowId], { env: { ...process.env, DISPLAY: display } });
+}

@@ -1,0 +1,64 @@
+#include "host/gtk/gtk_save_dialog.hpp"
+
+#include <future>
+#include <memory>
+#include <string>
+
+#include <gtk/gtk.h>
+
+#include "host/gtk/gobject_ptr.hpp"
+#include "host/gtk/main_thread.hpp"
+
+namespace qv::host::gtk {
+
+namespace {
+
+using Choice = std::optional<std::filesystem::path>;
+
+struct OpenDialog {
+    std::promise<Choice> choice;
+};
+
+void on_response(GtkDialog* dialog, gint response, gpointer data) {
+    std::unique_ptr<OpenDialog> open(static_cast<OpenDialog*>(data));
+    Choice chosen;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        GCharPtr file_name(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+        if (file_name) chosen = std::filesystem::path(file_name.get());
+    }
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    open->choice.set_value(std::move(chosen));
+}
+
+// Main thread.
+void show_dialog(const bridge::SaveRequest& request, OpenDialog* open) {
+    // No owner window: the system places it, and it blocks nothing.
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(EXPORT_DIALOG_TITLE, nullptr, GTK_FILE_CHOOSER_ACTION_SAVE,
+                                                    "_Cancel", GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT,
+                                                    nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, request.filter_name.c_str());
+    for (const std::string& extension : request.extensions) {
+        gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+    }
+    gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+
+    gtk_file_chooser_set_current_name(chooser, request.suggested_name.c_str());
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    g_signal_connect(dialog, "response", G_CALLBACK(on_response), open);
+    gtk_widget_show(dialog);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> GtkSaveDialog::choose(const bridge::SaveRequest& request) {
+    auto* open = new OpenDialog();
+    std::future<Choice> choice = open->choice.get_future();
+    run_on_main_thread([request, open] { show_dialog(request, open); });
+    return choice.get();
+}
+
+}  // namespace qv::host::gtk
