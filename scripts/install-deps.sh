@@ -13,7 +13,7 @@ build_packages=(
 # Never xdg-desktop-portal-gtk: dialogs must stay in-process so tests can answer them.
 test_packages=(
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-  webkit2gtk-driver xvfb xauth xdotool x11-utils sqlite3
+  webkit2gtk-driver xvfb xauth xdotool x11-utils sqlite3 python3
 )
 
 packages=("${build_packages[@]}")

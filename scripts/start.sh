@@ -11,4 +11,4 @@ settings=()
 [[ -n "${QUORVANE_CLOUD_KEY+x}" ]] && settings+=("-DQUORVANE_CLOUD_KEY=${QUORVANE_CLOUD_KEY}")
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_TESTS=OFF "${settings[@]}" >/dev/null
 cmake --build build/release
-exec build/release/native/host/gtk/quorvane
+exec build/release/quorvane

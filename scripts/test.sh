@@ -28,7 +28,7 @@ if [[ -x native/fuzz/run.sh ]]; then
   run "Fuzzing the dispatcher (bounded)" native/fuzz/run.sh "${QUORVANE_FUZZ_SECONDS:-60}"
 fi
 if [[ -d e2e ]]; then
-  run "End-to-end tests" env QUORVANE_AUTOMATION_BIN="$PWD/$build/native/host/gtk/quorvane-automation" \
+  run "End-to-end tests" env QUORVANE_AUTOMATION_BIN="$PWD/$build/quorvane-automation" \
     node --test --test-concurrency=1 e2e/
 fi
 
