@@ -51,7 +51,7 @@ std::string describe_value(const nlohmann::json& value) {
 }
 
 std::string text_json(std::string_view text) {
-    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return dump_compact(nlohmann::json(std::string(text)));
 }
 
 ArgReader::ArgReader(std::string_view command, const Payload& payload) : command_(command), payload_(payload) {}

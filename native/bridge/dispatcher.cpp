@@ -51,6 +51,14 @@ commands::Answered run_body(commands::Body body, const HostServices& host, const
 
 std::string refusal_json(const std::string& text) { return text_json(text); }
 
+void commands::answer_call(const Call& call, Answered answered) {
+    if (answered) {
+        call.reply(Answer{true, std::move(answered).value()});
+    } else {
+        call.reply(Answer{false, refusal_json(answered.error())});
+    }
+}
+
 bool dispatch_command(HostServices& host, Call call) {
     if (call.name == EXPORT_JSON) {
         auto task = [dialog = host.save_dialog, call = std::move(call)] { commands::export_json(dialog, call); };
@@ -63,12 +71,7 @@ bool dispatch_command(HostServices& host, Call call) {
     }
     for (const Route& route : ROUTES) {
         if (call.name != route.name) continue;
-        commands::Answered answered = run_body(route.body, host, call, route.name);
-        if (answered) {
-            call.reply(Answer{true, std::move(answered).value()});
-        } else {
-            call.reply(Answer{false, refusal_json(answered.error())});
-        }
+        commands::answer_call(call, run_body(route.body, host, call, route.name));
         return true;
     }
     return false;

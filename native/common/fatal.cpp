@@ -5,13 +5,17 @@
 
 namespace qv {
 
-void fatal_exit(std::string_view thread, std::string_view location, std::string_view message) {
+void write_panic_report(std::string_view thread, std::string_view location, std::string_view message) {
     std::string report = "thread '";
     report.append(thread).append("' panicked at ").append(location).append(":\n");
     report.append(message).append("\n");
-    std::fflush(stdout);
     std::fwrite(report.data(), 1, report.size(), stderr);
     std::fflush(stderr);
+}
+
+void fatal_exit(std::string_view thread, std::string_view location, std::string_view message) {
+    std::fflush(stdout);
+    write_panic_report(thread, location, message);
     std::_Exit(FATAL_EXIT_STATUS);
 }
 

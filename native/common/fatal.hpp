@@ -9,7 +9,11 @@ namespace qv {
 inline constexpr int FATAL_EXIT_STATUS = 101;
 
 // Writes "thread '<thread>' panicked at <location>:\n<message>\n" to standard
-// error and ends the process with status 101 without running destructors.
+// error.
+void write_panic_report(std::string_view thread, std::string_view location, std::string_view message);
+
+// Writes that report and ends the process with status 101 without running
+// destructors.
 [[noreturn]] void fatal_exit(std::string_view thread, std::string_view location, std::string_view message);
 
 // The text in double quotes, with backslashes and double quotes escaped.

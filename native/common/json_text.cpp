@@ -33,8 +33,6 @@ bool nesting_exceeds(std::string_view text, int max_depth) {
     return false;
 }
 
-constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
-
 }  // namespace
 
 Result<nlohmann::json> parse_json(std::string_view text, int max_depth) {
@@ -53,45 +51,10 @@ std::string dump_compact(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string to_valid_utf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    std::size_t valid_from = 0;  // start of the run of good bytes not yet copied
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char lead = byte(i);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-        else if (lead == 0xE0) length = 3, low = 0xA0;
-        else if (lead == 0xED) length = 3, high = 0x9F;
-        else if (lead >= 0xE1 && lead <= 0xEF) length = 3;
-        else if (lead == 0xF0) length = 4, low = 0x90;
-        else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
-        else if (lead == 0xF4) length = 4, high = 0x8F;
-        std::size_t taken = 1;
-        while (taken < length && i + taken < text.size()) {
-            const unsigned char next = byte(i + taken);
-            const bool fits = taken == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
-            if (!fits) break;
-            ++taken;
-        }
-        if (length != 0 && taken == length) {
-            i += length;
-            continue;
-        }
-        out.append(text.substr(valid_from, i - valid_from));
-        out += REPLACEMENT;
-        i += taken;
-        valid_from = i;
-    }
-    out.append(text.substr(valid_from));
-    return out;
+std::string text_member(const nlohmann::json& value, const char* key) {
+    if (!value.is_object()) return {};
+    const auto found = value.find(key);
+    return found != value.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
 }  // namespace qv

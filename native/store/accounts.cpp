@@ -73,10 +73,11 @@ Result<nlohmann::json> Database::register_user(const std::string& email, const s
     if (!hash) return std::move(hash).take_error();
     const std::string created_at = now_timestamp();
 
-    auto stmt = Statement::prepare(db, "INSERT INTO users (id, email, password_hash, created_at) VALUES (?1, ?2, ?3, ?4)");
-    if (!stmt) return std::move(stmt).take_error();
-    if (auto bound = stmt->bind(*id, email, *hash, created_at); !bound) return std::move(bound).take_error();
-    if (auto inserted = stmt->run(); !inserted) return std::move(inserted).take_error();
+    if (auto inserted = run_statement(
+            db, "INSERT INTO users (id, email, password_hash, created_at) VALUES (?1, ?2, ?3, ?4)", *id, email,
+            *hash, created_at);
+        !inserted)
+        return std::move(inserted).take_error();
     return account_answer(email, *id);
 }
 

@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "common/json_text.hpp"
+#include "common/utf8.hpp"
 #include "store/schema.hpp"
 #include "store/statement.hpp"
 

@@ -12,13 +12,6 @@
 namespace qv::store {
 namespace {
 
-// The key's value when it is a JSON string, else the empty text.
-std::string text_of(const nlohmann::json& entity, const char* key) {
-    if (!entity.is_object()) return {};
-    const auto found = entity.find(key);
-    return found != entity.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
 // The key's value as compact JSON text, "null" when the key is missing.
 std::string json_text_of(const nlohmann::json& entity, const char* key) {
     if (!entity.is_object()) return "null";
@@ -58,24 +51,19 @@ Result<void> Database::upsert_entity(const std::string& user_id, const nlohmann:
     if (!held) return std::move(held).take_error();
     sqlite3* db = (**held).get();
 
-    const std::string id = text_of(entity, "id");
-    const std::string universe_id = text_of(entity, "universeId");
+    const std::string id = text_member(entity, "id");
+    const std::string universe_id = text_member(entity, "universeId");
     if (auto allowed = check_upsert_allowed(db, user_id, id, universe_id); !allowed) return allowed;
 
-    auto stmt = Statement::prepare(
+    return run_statement(
         db,
         "INSERT INTO entities (id, universe_id, user_id, type, name, data, body, tags, image_paths, created_at, "
         "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) "
         "ON CONFLICT(id) DO UPDATE SET name = excluded.name, data = excluded.data, body = excluded.body, "
-        "tags = excluded.tags, image_paths = excluded.image_paths, updated_at = excluded.updated_at");
-    if (!stmt) return std::move(stmt).take_error();
-    if (auto bound = stmt->bind(id, universe_id, text_of(entity, "userId"), text_of(entity, "type"),
-                                text_of(entity, "name"), json_text_of(entity, "data"), text_of(entity, "body"),
-                                json_text_of(entity, "tags"), json_text_of(entity, "imagePaths"),
-                                text_of(entity, "createdAt"), text_of(entity, "updatedAt"));
-        !bound)
-        return bound;
-    return stmt->run();
+        "tags = excluded.tags, image_paths = excluded.image_paths, updated_at = excluded.updated_at",
+        id, universe_id, text_member(entity, "userId"), text_member(entity, "type"), text_member(entity, "name"),
+        json_text_of(entity, "data"), text_member(entity, "body"), json_text_of(entity, "tags"),
+        json_text_of(entity, "imagePaths"), text_member(entity, "createdAt"), text_member(entity, "updatedAt"));
 }
 
 Result<nlohmann::json> Database::get_entities(const std::string& user_id, const std::string& universe_id) {
@@ -148,26 +136,20 @@ Result<void> Database::delete_entity(const std::string& user_id, const std::stri
         if (!owned) return std::move(owned).take_error();
         if (!*owned) return fail(std::string(NOT_PERMITTED));
 
-        auto outgoing = Statement::prepare(db, "DELETE FROM links WHERE source_id = ?1");
-        if (!outgoing) return std::move(outgoing).take_error();
-        if (auto bound = outgoing->bind(id); !bound) return bound;
-        if (auto removed = outgoing->run(); !removed) return removed;
+        if (auto removed = run_statement(db, "DELETE FROM links WHERE source_id = ?1", id); !removed) return removed;
     }
 
     // Links into the id from the user's own records; other accounts' links stay.
-    auto incoming = Statement::prepare(db,
-                                       "DELETE FROM links WHERE target_id = ?1 AND source_id IN ("
-                                       "SELECT e.id FROM entities e JOIN universes u ON u.id = e.universe_id "
-                                       "WHERE u.user_id = ?2)");
-    if (!incoming) return std::move(incoming).take_error();
-    if (auto bound = incoming->bind(id, user_id); !bound) return bound;
-    if (auto removed = incoming->run(); !removed) return removed;
+    if (auto removed = run_statement(db,
+                                     "DELETE FROM links WHERE target_id = ?1 AND source_id IN ("
+                                     "SELECT e.id FROM entities e JOIN universes u ON u.id = e.universe_id "
+                                     "WHERE u.user_id = ?2)",
+                                     id, user_id);
+        !removed)
+        return removed;
 
     if (*stored) {
-        auto record = Statement::prepare(db, "DELETE FROM entities WHERE id = ?1");
-        if (!record) return std::move(record).take_error();
-        if (auto bound = record->bind(id); !bound) return bound;
-        if (auto removed = record->run(); !removed) return removed;
+        if (auto removed = run_statement(db, "DELETE FROM entities WHERE id = ?1", id); !removed) return removed;
     }
     return transaction->commit();
 }

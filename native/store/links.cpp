@@ -1,6 +1,7 @@
 // Links: at most one per ordered pair of record ids, owned through their source.
 #include <nlohmann/json.hpp>
 
+#include "common/json_text.hpp"
 #include "store/access.hpp"
 #include "store/database.hpp"
 #include "store/statement.hpp"
@@ -8,26 +9,17 @@
 namespace qv::store {
 namespace {
 
-std::string text_of(const nlohmann::json& target, const char* key) {
-    if (!target.is_object()) return {};
-    const auto found = target.find(key);
-    return found != target.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
 Status insert_link(sqlite3* db, const std::string& source_id, const nlohmann::json& target) {
-    const std::string target_id = text_of(target, "targetId");
-    const std::string type = text_of(target, "relationshipType");
+    const std::string target_id = text_member(target, "targetId");
+    const std::string type = text_member(target, "relationshipType");
     // A label is kept only together with a type.
-    auto stmt = type.empty()
-                    ? Statement::prepare(db, "INSERT OR IGNORE INTO links (source_id, target_id) VALUES (?1, ?2)")
-                    : Statement::prepare(db,
-                                         "INSERT OR IGNORE INTO links (source_id, target_id, relationship_type, "
-                                         "relationship_label) VALUES (?1, ?2, ?3, ?4)");
-    if (!stmt) return std::move(stmt).take_error();
-    Status bound = type.empty() ? stmt->bind(source_id, target_id)
-                                : stmt->bind(source_id, target_id, type, text_of(target, "relationshipLabel"));
-    if (!bound) return bound;
-    return stmt->run();
+    if (type.empty())
+        return run_statement(db, "INSERT OR IGNORE INTO links (source_id, target_id) VALUES (?1, ?2)", source_id,
+                             target_id);
+    return run_statement(db,
+                         "INSERT OR IGNORE INTO links (source_id, target_id, relationship_type, relationship_label) "
+                         "VALUES (?1, ?2, ?3, ?4)",
+                         source_id, target_id, type, text_member(target, "relationshipLabel"));
 }
 
 }  // namespace
@@ -46,10 +38,8 @@ Result<void> Database::set_links(const std::string& user_id, const std::string& 
     if (!owned) return std::move(owned).take_error();
     if (!*owned) return fail(std::string(NOT_PERMITTED));
 
-    auto cleared = Statement::prepare(db, "DELETE FROM links WHERE source_id = ?1");
-    if (!cleared) return std::move(cleared).take_error();
-    if (auto bound = cleared->bind(source_id); !bound) return bound;
-    if (auto removed = cleared->run(); !removed) return removed;
+    if (auto cleared = run_statement(db, "DELETE FROM links WHERE source_id = ?1", source_id); !cleared)
+        return cleared;
 
     // The first element naming a target wins; later ones are ignored.
     for (const auto& target : targets)

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "common/json_text.hpp"
+#include "common/utf8.hpp"
 
 namespace qv::store {
 namespace {

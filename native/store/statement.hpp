@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -66,6 +67,15 @@ Result<bool> exists(sqlite3* db, std::string_view sql, const Texts&... texts) {
     if (!stmt) return std::move(stmt).take_error();
     if (auto bound = stmt->bind(texts...); !bound) return std::move(bound).take_error();
     return stmt->step();
+}
+
+// Runs one statement bound to the given texts, ignoring any rows.
+template <class... Texts>
+Status run_statement(sqlite3* db, std::string_view sql, const Texts&... texts) {
+    auto stmt = Statement::prepare(db, sql);
+    if (!stmt) return std::move(stmt).take_error();
+    if (auto bound = stmt->bind(texts...); !bound) return bound;
+    return stmt->run();
 }
 
 // BEGIN IMMEDIATE on construction; rolled back unless commit() succeeded.

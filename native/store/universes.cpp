@@ -16,10 +16,11 @@ Result<nlohmann::json> Database::create_universe(const std::string& name, const 
     if (!id) return std::move(id).take_error();
     const std::string created_at = now_timestamp();
 
-    auto stmt = Statement::prepare(db, "INSERT INTO universes (id, user_id, name, created_at) VALUES (?1, ?2, ?3, ?4)");
-    if (!stmt) return std::move(stmt).take_error();
-    if (auto bound = stmt->bind(*id, user_id, name, created_at); !bound) return std::move(bound).take_error();
-    if (auto inserted = stmt->run(); !inserted) return std::move(inserted).take_error();
+    if (auto inserted = run_statement(
+            db, "INSERT INTO universes (id, user_id, name, created_at) VALUES (?1, ?2, ?3, ?4)", *id, user_id, name,
+            created_at);
+        !inserted)
+        return std::move(inserted).take_error();
     return nlohmann::json{{"created_at", created_at}, {"id", *id}, {"name", name}};
 }
 

@@ -32,6 +32,9 @@ Answered get_cache_dir(const HostServices& host, ArgReader& args);
 
 Answered compress_image(const HostServices& host, ArgReader& args);
 
+// Answers the call once: the text, or the refusal as a JSON string.
+void answer_call(const Call& call, Answered answered);
+
 // Runs on a worker: takes its arguments, asks the dialog, writes the file and
 // answers the call itself.
 void export_json(SaveDialog* dialog, const Call& call);

@@ -64,11 +64,7 @@ void export_json(SaveDialog* dialog, const Call& call) {
             return fail(error.what());
         }
     }();
-    if (answered) {
-        call.reply(Answer{true, std::move(answered).value()});
-    } else {
-        call.reply(Answer{false, refusal_json(answered.error())});
-    }
+    answer_call(call, std::move(answered));
 }
 
 }  // namespace qv::bridge::commands

@@ -1,5 +1,8 @@
 #include "bridge/image/codec_io.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -26,6 +29,18 @@ Result<void> read_exact(std::FILE* in, void* buffer, size_t size, std::string_vi
 Result<void> finish_writing(std::FILE* out) {
     if (std::fflush(out) == 0 && !std::ferror(out)) return {};
     return fail(std::strerror(errno != 0 ? errno : EIO));
+}
+
+Result<FilePtr> stream_over_copy(int fd, const char* mode) {
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return fail(std::strerror(errno));
+    FilePtr file(fdopen(copy, mode));
+    if (!file) {
+        const int error = errno;
+        ::close(copy);
+        return fail(std::strerror(error));
+    }
+    return file;
 }
 
 }  // namespace qv::bridge::image

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 #include "common/result.hpp"
@@ -18,6 +19,15 @@ Result<void> read_exact(std::FILE* in, void* buffer, size_t size, std::string_vi
 
 // Flushes and reports any write error the stream saw.
 Result<void> finish_writing(std::FILE* out);
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// A stream over a duplicate of fd (mode as for fdopen), so closing the stream
+// leaves fd open.
+Result<FilePtr> stream_over_copy(int fd, const char* mode);
 
 inline uint32_t load_be32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};

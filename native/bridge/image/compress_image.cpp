@@ -47,11 +47,7 @@ Result<void> compress_image_file(std::string_view input_path, std::string_view o
 
     // Everything that can refuse the output is settled before a file exists.
     const auto format = format_for_path(output_path);
-    if (!format) {
-        const std::string extension(path_extension(output_path));
-        if (extension.empty()) return prefixed(kSaveFailed, "the file name has no extension to tell its image format");
-        return prefixed(kSaveFailed, "\"" + extension + "\" is not a supported image format");
-    }
+    if (!format) return prefixed(kSaveFailed, unknown_format_reason(output_path));
     if (auto usable = check_encoder(*format); !usable) return prefixed(kSaveFailed, usable.error());
 
     auto output = ReplacementFile::create_for(std::string(output_path));

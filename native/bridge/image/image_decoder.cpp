@@ -18,11 +18,6 @@
 namespace qv::bridge::image {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 // Loaders that take a file name are given the descriptor already opened, so
 // they read exactly the file that was checked, whatever characters its path
 // holds (the ImageMagick loader would otherwise interpret some of them).
@@ -47,15 +42,9 @@ Result<VipsImagePtr> wrap_raw(RawImage raw) {
 }
 
 Result<VipsImagePtr> load_own_codec(int fd, ImageFormat format) {
-    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return fail(std::strerror(errno));
-    FilePtr file(fdopen(copy, "rb"));
-    if (!file) {
-        const int error = errno;
-        ::close(copy);
-        return fail(std::strerror(error));
-    }
-    auto raw = format == ImageFormat::Farbfeld ? read_farbfeld(file.get()) : read_qoi(file.get());
+    auto file = stream_over_copy(fd, "rb");
+    if (!file) return std::move(file).take_error();
+    auto raw = format == ImageFormat::Farbfeld ? read_farbfeld(file->get()) : read_qoi(file->get());
     if (!raw) return std::move(raw).take_error();
     return wrap_raw(std::move(*raw));
 }
@@ -129,11 +118,7 @@ Result<VipsImagePtr> decode_image_file(const std::string& path) {
     if (S_ISDIR(info.st_mode)) return fail(std::strerror(EISDIR));
 
     const auto format = format_for_path(path);
-    if (!format) {
-        const std::string extension(path_extension(path));
-        if (extension.empty()) return fail("the file name has no extension to tell its image format");
-        return fail("\"" + extension + "\" is not a supported image format");
-    }
+    if (!format) return fail(unknown_format_reason(path));
     if (!is_readable(*format)) return fail(std::string(format_name(*format)) + " images cannot be read");
 
     auto opened = load(fd.get(), *format, path);

@@ -1,6 +1,5 @@
 #include "bridge/image/image_encoder.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/image/codec_io.hpp"
 #include "bridge/image/farbfeld.hpp"
 #include "bridge/image/qoi.hpp"
 #include "bridge/image/rgb_samples.hpp"
@@ -142,17 +142,12 @@ Result<void> save_with_own_codec(VipsImage* image, ImageFormat format, int fd) {
                             : to_rgb_samples(image, SampleDepth::Eight, AlphaChannel::WhenPresent);
     if (!samples) return std::move(samples).take_error();
 
-    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return fail(std::strerror(errno));
-    std::FILE* file = fdopen(copy, "wb");
-    if (!file) {
-        const int error = errno;
-        ::close(copy);
-        return fail(std::strerror(error));
-    }
+    auto file = stream_over_copy(fd, "wb");
+    if (!file) return std::move(file).take_error();
     const RawImageView view = samples->view();
-    auto written = farbfeld ? write_farbfeld(view, file) : write_qoi(view, file);
-    const int close_status = std::fclose(file);
+    auto written = farbfeld ? write_farbfeld(view, file->get()) : write_qoi(view, file->get());
+    // Closing flushes: its failure is a write failure.
+    const int close_status = std::fclose(file->release());
     if (!written) return written;
     if (close_status != 0) return fail(std::strerror(errno));
     return {};

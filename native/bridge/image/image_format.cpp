@@ -44,6 +44,12 @@ std::optional<ImageFormat> format_for_path(std::string_view path) {
     return std::nullopt;
 }
 
+std::string unknown_format_reason(std::string_view path) {
+    const std::string extension(path_extension(path));
+    if (extension.empty()) return "the file name has no extension to tell its image format";
+    return "\"" + extension + "\" is not a supported image format";
+}
+
 bool is_readable(ImageFormat format) { return format != ImageFormat::Avif; }
 
 bool is_writable(ImageFormat format) { return format != ImageFormat::Dds; }

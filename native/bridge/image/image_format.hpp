@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qv::bridge::image {
@@ -32,6 +33,10 @@ std::optional<ImageFormat> format_for_path(std::string_view path);
 
 // The extension text itself (as written), or an empty view when there is none.
 std::string_view path_extension(std::string_view path);
+
+// Why format_for_path found no format: the path has no extension, or names
+// one that is not supported.
+std::string unknown_format_reason(std::string_view path);
 
 bool is_readable(ImageFormat format);
 bool is_writable(ImageFormat format);

@@ -28,8 +28,4 @@ struct RawImageView {
     const uint8_t* data = nullptr;
 };
 
-inline RawImageView view_of(const RawImage& image) {
-    return {image.width, image.height, image.channels, image.bytes_per_sample, image.data.data()};
-}
-
 }  // namespace qv::bridge::image

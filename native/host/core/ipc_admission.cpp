@@ -1,5 +1,6 @@
 #include "host/core/ipc_admission.hpp"
 
+#include "common/utf8.hpp"
 #include "host/core/local_origin.hpp"
 #include "host/core/url_text.hpp"
 

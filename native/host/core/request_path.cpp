@@ -1,5 +1,6 @@
 #include "host/core/request_path.hpp"
 
+#include "common/utf8.hpp"
 #include "host/core/local_origin.hpp"
 #include "host/core/url_text.hpp"
 
@@ -14,7 +15,7 @@ std::string request_path(std::string_view request_uri) {
     }
     if (rest.ends_with('/')) rest.remove_suffix(1);
 
-    std::string path = utf8_lossy(percent_decode(rest));
+    std::string path = to_valid_utf8(percent_decode(rest));
     if (path.empty()) return "index.html";
     if (path.front() == '/') path.erase(0, 1);
     return path;

@@ -54,10 +54,6 @@ App::App(AppContext context, std::vector<std::unique_ptr<Plugin>> plugins, Setup
     for (auto& plugin : plugins) plugins_.push_back(std::move(plugin));
 }
 
-App::~App() {
-    if (application_) g_object_unref(application_);
-}
-
 std::string App::init_scripts() const {
     std::string scripts(SCRIPT_PRELUDE);
     for (const auto& plugin : plugins_) {
@@ -116,7 +112,7 @@ void App::activate() {
     // A second activation (another launch) must not make a second window.
     if (activated_) return;
     activated_ = true;
-    Result<MainWindow> created = create_main_window(*this, application_);
+    Result<MainWindow> created = create_main_window(*this, application_.get());
     if (!created) fatal_exit("main", report_location(), "Failed to setup app: " + created.error());
     window_ = created->window;
     web_view_ = created->web_view;
@@ -136,10 +132,10 @@ int App::run_event_loop() {
                        (x11 ? x11 : "") + ", WAYLAND_DISPLAY=" + (wayland ? wayland : "") +
                        "); Quorvane needs a graphical session");
     }
-    application_ = gtk_application_new(std::string(APP_IDENTIFIER).c_str(), G_APPLICATION_NON_UNIQUE);
-    g_signal_connect(application_, "activate", G_CALLBACK(on_activate), this);
+    application_ = adopt(gtk_application_new(std::string(APP_IDENTIFIER).c_str(), G_APPLICATION_NON_UNIQUE));
+    g_signal_connect(application_.get(), "activate", G_CALLBACK(on_activate), this);
     // No arguments reach GTK: the program reads none.
-    return g_application_run(G_APPLICATION(application_), 0, nullptr);
+    return g_application_run(G_APPLICATION(application_.get()), 0, nullptr);
 }
 
 AppBuilder& AppBuilder::plugin(std::unique_ptr<Plugin> plugin) {

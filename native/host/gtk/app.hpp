@@ -16,6 +16,7 @@
 
 #include "bridge/dispatcher.hpp"
 #include "host/core/app_context.hpp"
+#include "host/gtk/gobject_ptr.hpp"
 #include "host/gtk/plugin.hpp"
 
 namespace qv::host::gtk {
@@ -47,7 +48,7 @@ class App {
 public:
     App(const App&) = delete;
     App& operator=(const App&) = delete;
-    ~App();
+    ~App() = default;
 
     const AppContext& context() const { return context_; }
     GtkWindow* window() const { return window_; }
@@ -91,7 +92,7 @@ private:
     SetupHook setup_;
     CommandHandler handler_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> state_;
-    GtkApplication* application_ = nullptr;
+    GObjectPtr<GtkApplication> application_;
     GtkWindow* window_ = nullptr;
     WebKitWebView* web_view_ = nullptr;
     bool activated_ = false;

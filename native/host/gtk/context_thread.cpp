@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -17,11 +16,8 @@ struct ThreadWork {
     bool failed = false;
 };
 
-void write_report(const std::string& message) {
-    const std::string report = std::string("thread '") + CONTEXT_THREAD_NAME + "' panicked at " +
-                               report_location() + ":\n" + message + "\n";
-    std::fwrite(report.data(), 1, report.size(), stderr);
-    std::fflush(stderr);
+void write_report(std::string_view message) {
+    write_panic_report(CONTEXT_THREAD_NAME, report_location(), message);
 }
 
 void* thread_main(void* data) {

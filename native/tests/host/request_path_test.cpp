@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/utf8.hpp"
 #include "host/core/content_type.hpp"
 #include "host/core/url_text.hpp"
 #include "host/brotli_fixture.hpp"
@@ -42,7 +43,7 @@ TEST(Utf8Lossy, ReplacesEachMaximalInvalidSubpart) {
         {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
         {"\xE2\x82x", "\xEF\xBF\xBDx"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(utf8_lossy(in), out);
+    for (const auto& [in, out] : cases) EXPECT_EQ(to_valid_utf8(in), out);
 }
 
 TEST(ContentType, SvgByEndingThenSignatureThenEnding) {

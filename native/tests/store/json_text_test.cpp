@@ -1,4 +1,5 @@
 #include "common/json_text.hpp"
+#include "common/utf8.hpp"
 
 #include <string>
 
