@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { launchApp, makeProfile, startDisplay, waitFor } from './lib/app.mjs';
+import { launchForTest, startDisplay, waitFor } from './lib/app.mjs';
 import { query } from './lib/database.mjs';
 import { invokeInPage } from './lib/page.mjs';
 
@@ -15,15 +15,7 @@ after(async () => {
   await screen?.stop();
 });
 
-async function withApp(t) {
-  const profile = makeProfile();
-  const app = await launchApp(screen.display, profile);
-  t.after(async () => {
-    await app.close();
-    await profile.remove();
-  });
-  return app;
-}
+const withApp = (t) => launchForTest(t, screen.display);
 
 const sql = (text) => text.replaceAll("'", "''");
 

@@ -6,7 +6,7 @@ import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'n
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { launchApp, makeProfile, startDisplay, waitFor } from './lib/app.mjs';
+import { launchForTest, startDisplay, waitFor } from './lib/app.mjs';
 import { callOutcome, invokeInPage, startInvokeInPage } from './lib/page.mjs';
 import { answerSaveDialog, cancelDialog, findWindows, focus, keys, waitForWindow } from './lib/x11.mjs';
 
@@ -20,16 +20,7 @@ after(async () => {
   await screen?.stop();
 });
 
-async function withApp(t, prepare) {
-  const profile = makeProfile();
-  prepare?.(profile);
-  const app = await launchApp(screen.display, profile);
-  t.after(async () => {
-    await app.close();
-    await profile.remove();
-  });
-  return app;
-}
+const withApp = (t, prepare) => launchForTest(t, screen.display, { prepare });
 
 test('alert shows a native message box and the page goes on at once', { timeout: 120_000 }, async (t) => {
   const { session } = await withApp(t);

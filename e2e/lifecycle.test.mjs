@@ -26,7 +26,9 @@ async function runProgram(t, env, whileRunning) {
   track(child.pid);
   let stderr = '';
   child.stderr.on('data', (chunk) => (stderr += chunk));
-  const exited = once(child, 'exit');
+  // Bounded, so a program that never ends fails the test instead of holding it.
+  const exited = once(child, 'exit', { signal: AbortSignal.timeout(45_000) });
+  exited.catch(() => {}); // awaited below; not a stray rejection while whileRunning fails
   try {
     if (whileRunning) await whileRunning(profile);
     const [status] = await exited;

@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 
-import { launchApp, makeProfile, startDisplay } from './lib/app.mjs';
+import { launchApp, launchForTest, makeProfile, startDisplay } from './lib/app.mjs';
 import { query } from './lib/database.mjs';
 import { findWindows } from './lib/x11.mjs';
 
@@ -16,15 +16,7 @@ after(async () => {
   await screen?.stop();
 });
 
-// A started program for one test; closed and its profile removed afterwards.
-async function withApp(t, profile = makeProfile()) {
-  const app = await launchApp(screen.display, profile);
-  t.after(async () => {
-    await app.close();
-    await profile.remove();
-  });
-  return app;
-}
+const withApp = (t) => launchForTest(t, screen.display);
 
 test('the window is titled Quorvane, 1200x800 inside, centred, and stops shrinking at 960x600', { timeout: 120_000 }, async (t) => {
   const { session } = await withApp(t);
@@ -98,12 +90,19 @@ test('the page comes from the embedded files under the policy header, and inline
 
 test('local storage survives a restart; the data folder holds velmora.db with the five tables', { timeout: 120_000 }, async (t) => {
   const profile = makeProfile();
+  let running;
+  t.after(async () => {
+    try {
+      await running?.close();
+    } finally {
+      await profile.remove();
+    }
+  });
   const first = await launchApp(screen.display, profile);
-  try {
-    await first.session.execute('localStorage.setItem("quorvane-e2e", "kalıcı ✓")');
-  } finally {
-    await first.close();
-  }
+  running = first;
+  await first.session.execute('localStorage.setItem("quorvane-e2e", "kalıcı ✓")');
+  running = undefined;
+  await first.close();
 
   assert.ok(existsSync(profile.database), `${profile.database} exists`);
   const tables = query(profile.database, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
@@ -112,6 +111,7 @@ test('local storage survives a restart; the data folder holds velmora.db with th
     ['entities', 'links', 'pending_sync', 'universes', 'users'],
   );
 
-  const second = await withApp(t, profile);
+  const second = await launchApp(screen.display, profile);
+  running = second;
   assert.equal(await second.session.execute('return localStorage.getItem("quorvane-e2e")'), 'kalıcı ✓');
 });

@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { startStandin } from '../web/standin/server.mjs';
-import { launchApp, makeProfile, startDisplay, waitFor } from './lib/app.mjs';
+import { launchApp, launchForTest, makeProfile, startDisplay, waitFor } from './lib/app.mjs';
 import { query } from './lib/database.mjs';
 import {
   alertsShown,
@@ -51,27 +51,7 @@ function dbQuery(database, sql) {
   }
 }
 
-// The web view's helper processes can still write their caches for a moment
-// after the program has exited.
-async function removeProfile(profile) {
-  for (let attempt = 0; ; attempt += 1) {
-    try {
-      return profile.remove();
-    } catch (error) {
-      if (attempt === 20) throw error;
-      await sleep(100);
-    }
-  }
-}
-
-async function withApp(t, profile = makeProfile()) {
-  const app = await launchApp(screen.display, profile);
-  t.after(async () => {
-    await app.close();
-    await removeProfile(profile);
-  });
-  return app;
-}
+const withApp = (t) => launchForTest(t, screen.display);
 
 const activeElement = (session) =>
   session.execute('const e = document.activeElement; return e ? (e.getAttribute("placeholder") || e.tagName) : null');
@@ -143,8 +123,11 @@ test('language and theme survive a restart', async (t) => {
   const profile = makeProfile();
   let second;
   t.after(async () => {
-    await second?.close();
-    await removeProfile(profile);
+    try {
+      await second?.close();
+    } finally {
+      await profile.remove();
+    }
   });
   const first = await launchApp(screen.display, profile);
   try {

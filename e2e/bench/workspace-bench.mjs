@@ -74,8 +74,9 @@ function summary(label, samples) {
 const screen = await startDisplay();
 const profile = makeProfile('quorvane-bench-');
 const folder = mkdtempSync(path.join(os.tmpdir(), 'quorvane-bench-file-'));
-const app = await launchApp(screen.display, profile);
+let app;
 try {
+  app = await launchApp(screen.display, profile);
   const { session } = app;
   session.commandTimeoutMs = 300_000;
   const mainId = await mainWindow(app);
@@ -98,6 +99,7 @@ try {
       const out = execFileSync('sqlite3', ['-readonly', profile.database, 'SELECT COUNT(*) FROM entities'], {
         encoding: 'utf8',
         stdio: ['ignore', 'pipe', 'ignore'],
+        timeout: 15_000,
       });
       return Number(out.trim());
     } catch {
@@ -117,12 +119,11 @@ try {
   summary('open the connections list', results.openConnections);
   summary('switch the type view', results.switchType);
 } finally {
-  await app.close();
-  rmSync(folder, { recursive: true, force: true });
   try {
-    profile.remove();
-  } catch {
-    // helper processes may still be writing their caches; the folder is temporary
+    await app?.close();
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+    await profile.remove();
+    await screen.stop();
   }
-  await screen.stop();
 }

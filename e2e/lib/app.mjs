@@ -112,26 +112,55 @@ export async function launchApp(display, profile, { env = {}, waitForPage = true
     }
   });
   if (appPid) track(appPid);
+  // Ends the program when it has not ended by itself within the time.
+  const endProgram = async (timeoutMs) => {
+    if (!appPid) return;
+    const deadline = Date.now() + timeoutMs;
+    while (alive(appPid) && Date.now() < deadline) await sleep(50);
+    if (alive(appPid)) process.kill(appPid, 'SIGKILL');
+    untrack(appPid);
+  };
   const app = {
     session,
     driver,
     pid: appPid,
     display,
     profile,
-    // Ends the session (the window closes, the program exits) and the driver.
+    // Ends the session (the window closes, the program exits) and the driver;
+    // the program is ended even when the session could not be.
     async close() {
       try {
         await session.delete();
       } finally {
         await driver.stop();
+        await endProgram(10_000);
       }
-      const deadline = Date.now() + 10_000;
-      while (appPid && alive(appPid) && Date.now() < deadline) await sleep(50);
-      if (appPid && alive(appPid)) process.kill(appPid, 'SIGKILL');
-      if (appPid) untrack(appPid);
     },
   };
-  if (waitForPage) await waitFor(() => session.execute('return document.readyState === "complete"'));
+  if (waitForPage) {
+    try {
+      await waitFor(() => session.execute('return document.readyState === "complete"'), { what: 'the page to load' });
+    } catch (error) {
+      await app.close().catch(() => {});
+      throw error;
+    }
+  }
+  return app;
+}
+
+// A started program for one test: when the test ends, the program is closed
+// and the profile removed, also when the start itself failed.
+export async function launchForTest(t, display, { profile = makeProfile(), prepare } = {}) {
+  let app;
+  t.after(async () => {
+    try {
+      await app?.close();
+    } finally {
+      await profile.remove();
+    }
+  });
+  prepare?.(profile);
+  app = await launchApp(display, profile);
   return app;
 }
 

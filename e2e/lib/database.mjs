@@ -2,6 +2,6 @@
 import { execFileSync } from 'node:child_process';
 
 export function query(databasePath, sql) {
-  const out = execFileSync('sqlite3', ['-readonly', '-json', databasePath, sql], { encoding: 'utf8' });
+  const out = execFileSync('sqlite3', ['-readonly', '-json', databasePath, sql], { encoding: 'utf8', timeout: 15_000 });
   return out.trim() === '' ? [] : JSON.parse(out);
 }

@@ -69,10 +69,13 @@ export async function startXvfb() {
   let stderr = '';
   child.stderr.on('data', (chunk) => (stderr += chunk));
   let text = '';
+  // An Xvfb that neither answers nor ends is stopped, which ends the stream.
+  const timer = setTimeout(() => child.kill('SIGKILL'), 15_000);
   for await (const chunk of child.stdio[3]) {
     text += chunk;
     if (text.includes('\n')) break;
   }
+  clearTimeout(timer);
   const number = text.trim();
   if (!/^\d+$/.test(number)) {
     await stop(child);

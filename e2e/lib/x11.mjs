@@ -117,5 +117,5 @@ x11.XCloseDisplay(display)
 `;
 
 export async function closeWindow(display, windowId) {
-  await run('python3', ['-c', CLOSE_WINDOW, windowId], { env: { ...process.env, DISPLAY: display } });
+  await run('python3', ['-c', CLOSE_WINDOW, windowId], { env: { ...process.env, DISPLAY: display }, timeout: 15_000 });
 }

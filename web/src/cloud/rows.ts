@@ -30,7 +30,7 @@ export function toCloudLinkRow(link: Link): CloudLinkRow {
 }
 
 /** The text after the file name's last full stop, or the whole name when it has none. */
-export function fileExtension(fileName: string): string {
+function fileExtension(fileName: string): string {
   const dot = fileName.lastIndexOf('.');
   return dot === -1 ? fileName : fileName.slice(dot + 1);
 }

@@ -1,12 +1,5 @@
+import { parseJsonOr } from '../util/json';
 import { IPC_BASE_URL, IPC_HEADER } from './ipcAddress';
-
-function parseOr<T>(text: string, fallback: T): unknown {
-  try {
-    return JSON.parse(text) as unknown;
-  } catch {
-    return fallback;
-  }
-}
 
 /**
  * Sends one host command. Fulfils with the parsed answer; rejects with the
@@ -22,5 +15,5 @@ export async function invoke<T = unknown>(command: string, args?: Record<string,
   const text = await response.text();
   if (response.status === 200) return JSON.parse(text) as T;
   // A refusal that is not JSON still reaches the caller as text.
-  throw parseOr(text, text);
+  throw parseJsonOr(text, text);
 }

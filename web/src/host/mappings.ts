@@ -1,30 +1,20 @@
 import type { Entity, EntityData, Link, Universe } from '../store';
+import { isTextList, parseJsonOr } from '../util/json';
 
 type Row = Record<string, unknown>;
-
-function parsedOr(text: string, fallback: unknown): unknown {
-  try {
-    return JSON.parse(text) as unknown;
-  } catch {
-    return fallback;
-  }
-}
 
 // One damaged row must not hide a whole universe: text that is not JSON
 // becomes null here instead of failing the load.
 function dataOf(value: unknown): EntityData | null {
-  const data = typeof value === 'string' ? parsedOr(value, null) : value;
+  const data = typeof value === 'string' ? parseJsonOr(value, null) : value;
   return (data ?? null) as EntityData | null;
 }
-
-const isTextList = (value: unknown): value is string[] =>
-  Array.isArray(value) && value.every((item) => typeof item === 'string');
 
 // A list stays as it is; text must hold a JSON list of texts; anything else is empty.
 function textListOf(value: unknown): string[] {
   if (Array.isArray(value)) return value as string[];
   if (typeof value === 'string') {
-    const parsed = parsedOr(value, null);
+    const parsed = parseJsonOr(value, null);
     return isTextList(parsed) ? parsed : [];
   }
   return [];

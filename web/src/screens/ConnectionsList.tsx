@@ -1,6 +1,6 @@
 import { useMemo, useState } from 'react';
-import { useAppStore } from '../store';
-import { RELATION_COLORS, relationLabel, translateKey } from '../texts';
+import { useAppStore, type Lang } from '../store';
+import { RELATION_COLORS, isRelationType, relationLabel, translateKey } from '../texts';
 import { connectionRows, type ConnectionRow } from './sidebarModel';
 import { deleteConnection } from './sidebarActions';
 
@@ -10,10 +10,11 @@ const ROW_HEIGHT = 26;
 const BOX_HEIGHT = 200;
 const OVERSCAN = 6;
 
-function ConnectionLine({ row, lang }: { row: ConnectionRow; lang: string }) {
+function ConnectionLine({ row, lang }: { row: ConnectionRow; lang: Lang }) {
   const { link } = row;
   const type = link.relationshipType;
-  const badgeColor = type === undefined ? undefined : (RELATION_COLORS as Readonly<Record<string, string>>)[type];
+  // A type of no known kind (an import can hold any text) has no colour of its own.
+  const badgeColor = isRelationType(type) ? RELATION_COLORS[type] : undefined;
   return (
     <div className="flex items-center gap-1 px-2 text-[11px] text-[var(--ink)]" style={{ height: ROW_HEIGHT }}>
       <span className="max-w-[60px] truncate">{row.sourceName}</span>

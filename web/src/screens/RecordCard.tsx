@@ -1,13 +1,13 @@
 import { memo } from 'react';
 import { useAppStore, type Entity } from '../store';
-import { ENTITY_COLORS, entityTypeLabel } from '../texts';
+import { ENTITY_COLORS, entityTypeLabel, isEntityType } from '../texts';
 import { aliasLine, statusDotColor } from './cardView';
 
 /** One record as an index card; a click opens it in the detail panel. */
 export const RecordCard = memo(function RecordCard({ entity }: { entity: Entity }) {
   const lang = useAppStore((s) => s.lang);
   const dot = statusDotColor(entity);
-  const typeColor = (ENTITY_COLORS as Readonly<Record<string, string>>)[entity.type];
+  const typeColor = isEntityType(entity.type) ? ENTITY_COLORS[entity.type] : undefined;
   return (
     <article
       onClick={() => useAppStore.getState().setSelectedEntity(entity)}

@@ -1,6 +1,6 @@
 import { useAppStore, type Entity, type Link } from '../store';
 import { translateKey } from '../texts';
-import { invoke, loadLocalPersist } from '../host';
+import { invoke, loadLocalPersist, type LocalPersist } from '../host';
 import { isLinkInsertDone, loadCloudApi, toCloudRow } from '../cloud';
 import { exportDefaultName, exportText } from './exportFile';
 import { checkImportText } from './importFile';
@@ -34,18 +34,23 @@ function outgoingBySource(links: readonly Link[]): Map<string, Link[]> {
 }
 
 // Record by record: the record, then exactly the outgoing links the file gives
-// it. Every call waits for the one before; a refusal is skipped.
+// it. Every call waits for the one before; a refusal is skipped. A module that
+// cannot load refuses every call, so nothing is written then.
 async function writeToHost(entities: readonly Entity[], links: readonly Link[], universeId: string): Promise<void> {
+  let persist: LocalPersist;
+  try {
+    persist = await loadLocalPersist();
+  } catch {
+    return;
+  }
   const bySource = outgoingBySource(links);
   for (const entity of entities) {
     try {
-      const persist = await loadLocalPersist();
       await persist.upsertEntity({ ...entity, universeId });
     } catch {
       // ignored: the import goes on
     }
     try {
-      const persist = await loadLocalPersist();
       await persist.setLinks(entity.id, bySource.get(entity.id) ?? []);
     } catch {
       // ignored: the import goes on

@@ -1,4 +1,5 @@
 import type { Entity, Link } from '../store';
+import { isTextList, parseJsonOr } from '../util/json';
 
 export type ImportCheck =
   | { ok: true; entities: Entity[]; links: Link[] }
@@ -10,14 +11,6 @@ function isObject(value: unknown): value is JsonObject {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
-function parseJson(text: string): { ok: true; value: unknown } | { ok: false } {
-  try {
-    return { ok: true, value: JSON.parse(text) as unknown };
-  } catch {
-    return { ok: false };
-  }
-}
-
 const INVALID = Symbol('invalid');
 
 // A list of texts as the host's rows hold them (normaliseEntity): a list, or the
@@ -25,21 +18,16 @@ const INVALID = Symbol('invalid');
 // list holding something other than text would break every screen that shows
 // it, so such a file is refused.
 function textList(value: unknown): string[] | typeof INVALID {
-  if (Array.isArray(value)) return value.every((item) => typeof item === 'string') ? (value as string[]) : INVALID;
+  if (Array.isArray(value)) return isTextList(value) ? value : INVALID;
   if (typeof value === 'string') {
-    const parsed = parseJson(value);
-    if (parsed.ok && Array.isArray(parsed.value) && parsed.value.every((item) => typeof item === 'string')) {
-      return parsed.value as string[];
-    }
+    const parsed = parseJsonOr(value, null);
+    if (isTextList(parsed)) return parsed;
   }
   return [];
 }
 
 function dataObject(value: unknown): unknown {
-  if (typeof value === 'string') {
-    const parsed = parseJson(value);
-    return parsed.ok ? parsed.value : null;
-  }
+  if (typeof value === 'string') return parseJsonOr(value, null);
   return value === undefined ? null : value;
 }
 
@@ -71,9 +59,8 @@ function importedLink(raw: unknown): Link | null {
  * one malformed record or link, is refused whole, before anything changes.
  */
 export function checkImportText(text: string): ImportCheck {
-  const parsed = parseJson(text);
-  if (!parsed.ok || parsed.value === null) return { ok: false, alertKey: 'sidebar.fileError' };
-  const file = parsed.value;
+  const file = parseJsonOr(text, null);
+  if (file === null) return { ok: false, alertKey: 'sidebar.fileError' };
   if (!isObject(file) || !Array.isArray(file.entities) || !Array.isArray(file.links)) {
     return { ok: false, alertKey: 'sidebar.invalidFile' };
   }

@@ -1,12 +1,12 @@
 import type { Entity } from '../store';
-import { ENTITY_TYPES } from '../texts';
+import { isEntityType } from '../texts';
 
 /**
  * The blank record the top bar puts into `selectedEntity` to ask the root for
  * the editor: an empty id, of the active type (a "character" from the map).
  */
 export function newRecordRequest(activeView: string): Entity {
-  const type = (ENTITY_TYPES as readonly string[]).includes(activeView) ? activeView : 'character';
+  const type = isEntityType(activeView) ? activeView : 'character';
   return {
     id: '',
     universeId: '',
@@ -18,5 +18,5 @@ export function newRecordRequest(activeView: string): Entity {
     imagePaths: [],
     createdAt: '',
     updatedAt: '',
-  } as Entity;
+  };
 }

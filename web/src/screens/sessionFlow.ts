@@ -17,8 +17,9 @@ async function chooseUniverse(user: User): Promise<void> {
   const universes = rows.map(mapUniverse);
   const store = useAppStore.getState();
   store.setUniverses(universes);
-  if (universes.length > 0) {
-    store.setCurrentUniverse(universes[0]!);
+  const [newest] = universes;
+  if (newest) {
+    store.setCurrentUniverse(newest);
     return;
   }
   const name = translateKey('app.defaultUniverse', useAppStore.getState().lang);

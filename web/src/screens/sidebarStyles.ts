@@ -1,9 +1,9 @@
 // Row looks shared by the sidebar's type list and its map and connections entries.
-export const ROW_BASE =
+const ROW_BASE =
   'relative flex w-full cursor-pointer items-center gap-[10px] px-[20px] py-[7px] text-left text-[13.5px] transition-colors';
-export const ROW_ACTIVE =
+const ROW_ACTIVE =
   'bg-[var(--card)] font-semibold text-[var(--ink)] before:absolute before:inset-y-0 before:left-0 before:w-[3px] before:bg-[var(--thread)]';
-export const ROW_IDLE = 'text-[var(--ink-soft)] hover:bg-[rgba(33,31,26,0.06)] hover:text-[var(--ink)]';
+const ROW_IDLE = 'text-[var(--ink-soft)] hover:bg-[rgba(33,31,26,0.06)] hover:text-[var(--ink)]';
 
 export function rowClass(active: boolean): string {
   return `${ROW_BASE} ${active ? ROW_ACTIVE : ROW_IDLE}`;

@@ -1,4 +1,4 @@
-import type { Lang } from '../store';
+import type { Lang, SyncStatus } from '../store';
 import { SYNC_STATUS_COLORS, translateKey } from '../texts';
 
 export interface SyncLine {
@@ -7,7 +7,7 @@ export interface SyncLine {
 }
 
 /** The status line's row for the mirror's state. */
-export function syncLine(syncStatus: string, pendingCount: number, lang: Lang): SyncLine {
+export function syncLine(syncStatus: SyncStatus, pendingCount: number, lang: Lang): SyncLine {
   if (syncStatus === 'offline') {
     return {
       label: `${translateKey('sync.offline', lang)} — ${pendingCount} ${translateKey('sync.pending', lang)}`,

@@ -42,22 +42,27 @@ export function applyThemeClass(theme: Theme): void {
   document.documentElement.classList.toggle('dark', theme === 'dark');
 }
 
+// What a start and a log-out both begin with; theme and language stay as chosen.
+const SIGNED_OUT = {
+  currentUniverse: null,
+  universes: [],
+  entities: [],
+  links: [],
+  activeView: 'character',
+  selectedEntity: null,
+  syncStatus: 'synced',
+  pendingCount: 0,
+  searchQuery: '',
+} satisfies Partial<AppState>;
+
 /**
  * Builds a store; the start theme and language are read once, here. The page
  * uses the one instance `useAppStore`; tests build fresh ones.
  */
 export function createAppStore() {
   return create<AppState>()((set) => ({
+    ...SIGNED_OUT,
     auth: { user: null, loading: true },
-    currentUniverse: null,
-    universes: [],
-    entities: [],
-    links: [],
-    activeView: 'character',
-    selectedEntity: null,
-    syncStatus: 'synced',
-    pendingCount: 0,
-    searchQuery: '',
     theme: startTheme(),
     lang: startLang(),
 
@@ -87,19 +92,7 @@ export function createAppStore() {
       writeStored(LANG_KEY, lang);
       set({ lang });
     },
-    logout: () =>
-      set({
-        auth: { user: null, loading: false },
-        currentUniverse: null,
-        universes: [],
-        entities: [],
-        links: [],
-        selectedEntity: null,
-        activeView: 'character',
-        syncStatus: 'synced',
-        pendingCount: 0,
-        searchQuery: '',
-      }),
+    logout: () => set({ ...SIGNED_OUT, auth: { user: null, loading: false } }),
   }));
 }
 
