@@ -4,6 +4,7 @@ import { invoke, loadLocalPersist, type LocalPersist } from '../host';
 import { isLinkInsertDone, loadCloudApi, toCloudRow } from '../cloud';
 import { exportDefaultName, exportText } from './exportFile';
 import { checkImportText } from './importFile';
+import { dropPendingLoads } from './sessionFlow';
 
 // Alert boxes are native message boxes of the host; the call returns at once.
 function alertText(key: string): void {
@@ -85,6 +86,8 @@ export async function runImport(file: File): Promise<void> {
     return;
   }
   const { entities, links } = check;
+  // A load still in flight must not replace what the file shows when it answers.
+  dropPendingLoads();
   const store = useAppStore.getState();
   store.setEntities(entities);
   store.setLinks(links);

@@ -3,6 +3,7 @@ import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { useAppStore, type Entity } from '../../src/store';
 import { AppRoot } from '../../src/screens/AppRoot';
+import { runImport } from '../../src/screens/exportImport';
 import { byText, cleanup, click, deferred, render, settle, submit, typeInto } from './dom';
 import { answerHost, commandsSent, entityRow, universeRow } from './hostMock';
 
@@ -200,6 +201,20 @@ describe('data load', () => {
     linkAnswers[0]!.resolve([{ sourceId: 'a1', targetId: 'b' }]);
     await settle();
     expect(store().entities).toEqual([]);
+    expect(store().links).toEqual([]);
+  });
+
+  it('keeps an import when a load that was still running answers after it', async () => {
+    const { pending, linkAnswers } = hostWithPendingLoads();
+    vi.spyOn(window, 'alert').mockImplementation(() => {});
+    await render(<AppRoot />);
+    await settle();
+    const file = { entities: [{ id: 'i1', type: 'character', name: 'Imported' }], links: [] };
+    await act(async () => runImport(new File([JSON.stringify(file)], 'import.json')));
+    pending.get('uA')!.resolve([entityRow('a1', 'uA', 'Loaded late')]);
+    linkAnswers[0]?.resolve([{ sourceId: 'a1', targetId: 'b' }]);
+    await settle();
+    expect(store().entities.map((e) => e.name)).toEqual(['Imported']);
     expect(store().links).toEqual([]);
   });
 
