@@ -75,12 +75,6 @@ Result<nlohmann::json> Database::get_entities(const std::string& user_id, const 
     if (!allowed) return std::move(allowed).take_error();
     if (!*allowed) return fail(std::string(NOT_PERMITTED));
 
-    auto stmt = Statement::prepare(db,
-                                   "SELECT id, universe_id, user_id, type, name, data, body, tags, image_paths, "
-                                   "created_at, updated_at FROM entities WHERE universe_id = ?1");
-    if (!stmt) return std::move(stmt).take_error();
-    if (auto bound = stmt->bind(universe_id); !bound) return std::move(bound).take_error();
-
     // The three JSON columns are read first, then the rest in column order;
     // the first column that fails names the error.
     struct Column {
@@ -96,28 +90,32 @@ Result<nlohmann::json> Database::get_entities(const std::string& user_id, const 
                                                             {9, "createdAt"},
                                                             {10, "updatedAt"}}};
     auto list = nlohmann::json::array();
-    for (;;) {
-        auto row = stmt->step();
-        if (!row) return std::move(row).take_error();
-        if (!*row) break;
-        auto data = stmt->text(5);
-        if (!data) return std::move(data).take_error();
-        auto tags = stmt->text(7);
-        if (!tags) return std::move(tags).take_error();
-        auto image_paths = stmt->text(8);
-        if (!image_paths) return std::move(image_paths).take_error();
+    auto walked = for_each_row(
+        db,
+        "SELECT id, universe_id, user_id, type, name, data, body, tags, image_paths, created_at, updated_at "
+        "FROM entities WHERE universe_id = ?1",
+        [&list](Statement& row) -> Status {
+            auto data = row.text(5);
+            if (!data) return std::move(data).take_error();
+            auto tags = row.text(7);
+            if (!tags) return std::move(tags).take_error();
+            auto image_paths = row.text(8);
+            if (!image_paths) return std::move(image_paths).take_error();
 
-        nlohmann::json record = nlohmann::json::object();
-        for (const Column& column : TEXT_COLUMNS) {
-            auto value = stmt->text(column.index);
-            if (!value) return std::move(value).take_error();
-            record[column.key] = std::move(*value);
-        }
-        record["data"] = read_data(*data);
-        record["tags"] = read_string_list(*tags);
-        record["imagePaths"] = read_string_list(*image_paths);
-        list.push_back(std::move(record));
-    }
+            nlohmann::json record = nlohmann::json::object();
+            for (const Column& column : TEXT_COLUMNS) {
+                auto value = row.text(column.index);
+                if (!value) return std::move(value).take_error();
+                record[column.key] = std::move(*value);
+            }
+            record["data"] = read_data(*data);
+            record["tags"] = read_string_list(*tags);
+            record["imagePaths"] = read_string_list(*image_paths);
+            list.push_back(std::move(record));
+            return {};
+        },
+        universe_id);
+    if (!walked) return std::move(walked).take_error();
     return list;
 }
 

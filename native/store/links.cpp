@@ -52,30 +52,29 @@ Result<nlohmann::json> Database::get_links(const std::string& user_id) {
     if (!held) return std::move(held).take_error();
     sqlite3* db = (**held).get();
 
-    auto stmt = Statement::prepare(db,
-                                   "SELECT source_id, target_id, relationship_type, relationship_label FROM links "
-                                   "WHERE source_id IN (SELECT e.id FROM entities e JOIN universes u "
-                                   "ON u.id = e.universe_id WHERE u.user_id = ?1) ORDER BY rowid");
-    if (!stmt) return std::move(stmt).take_error();
-    if (auto bound = stmt->bind(user_id); !bound) return std::move(bound).take_error();
-
     auto list = nlohmann::json::array();
-    for (;;) {
-        auto row = stmt->step();
-        if (!row) return std::move(row).take_error();
-        if (!*row) break;
-        nlohmann::json link = nlohmann::json::object();
-        // Type and label are optional: anything but non-empty text is absent.
-        if (auto type = stmt->text_if_text(2); type && !type->empty()) link["relationshipType"] = std::move(*type);
-        if (auto label = stmt->text_if_text(3); label && !label->empty()) link["relationshipLabel"] = std::move(*label);
-        auto source = stmt->text(0);
-        if (!source) return std::move(source).take_error();
-        auto target = stmt->text(1);
-        if (!target) return std::move(target).take_error();
-        link["sourceId"] = std::move(*source);
-        link["targetId"] = std::move(*target);
-        list.push_back(std::move(link));
-    }
+    auto walked = for_each_row(
+        db,
+        "SELECT source_id, target_id, relationship_type, relationship_label FROM links "
+        "WHERE source_id IN (SELECT e.id FROM entities e JOIN universes u "
+        "ON u.id = e.universe_id WHERE u.user_id = ?1) ORDER BY rowid",
+        [&list](Statement& row) -> Status {
+            nlohmann::json link = nlohmann::json::object();
+            // Type and label are optional: anything but non-empty text is absent.
+            if (auto type = row.text_if_text(2); type && !type->empty()) link["relationshipType"] = std::move(*type);
+            if (auto label = row.text_if_text(3); label && !label->empty())
+                link["relationshipLabel"] = std::move(*label);
+            auto source = row.text(0);
+            if (!source) return std::move(source).take_error();
+            auto target = row.text(1);
+            if (!target) return std::move(target).take_error();
+            link["sourceId"] = std::move(*source);
+            link["targetId"] = std::move(*target);
+            list.push_back(std::move(link));
+            return {};
+        },
+        user_id);
+    if (!walked) return std::move(walked).take_error();
     return list;
 }
 

@@ -78,6 +78,22 @@ Status run_statement(sqlite3* db, std::string_view sql, const Texts&... texts) {
     return stmt->run();
 }
 
+// Runs a query bound to the given texts and hands every row, in the order
+// SQLite returns them, to on_row (Status(Statement&)); the first failure,
+// of SQLite or of on_row, stops the walk and is answered.
+template <class OnRow, class... Texts>
+Status for_each_row(sqlite3* db, std::string_view sql, OnRow&& on_row, const Texts&... texts) {
+    auto stmt = Statement::prepare(db, sql);
+    if (!stmt) return std::move(stmt).take_error();
+    if (auto bound = stmt->bind(texts...); !bound) return bound;
+    for (;;) {
+        auto row = stmt->step();
+        if (!row) return std::move(row).take_error();
+        if (!*row) return {};
+        if (auto taken = on_row(*stmt); !taken) return taken;
+    }
+}
+
 // BEGIN IMMEDIATE on construction; rolled back unless commit() succeeded.
 class Transaction {
 public:

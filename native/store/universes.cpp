@@ -29,25 +29,22 @@ Result<nlohmann::json> Database::get_universes(const std::string& user_id) {
     if (!held) return std::move(held).take_error();
     sqlite3* db = (**held).get();
 
-    auto stmt = Statement::prepare(
-        db, "SELECT id, user_id, name, created_at FROM universes WHERE user_id = ?1 ORDER BY created_at DESC");
-    if (!stmt) return std::move(stmt).take_error();
-    if (auto bound = stmt->bind(user_id); !bound) return std::move(bound).take_error();
-
     auto list = nlohmann::json::array();
-    for (;;) {
-        auto row = stmt->step();
-        if (!row) return std::move(row).take_error();
-        if (!*row) break;
-        nlohmann::json universe = nlohmann::json::object();
-        static constexpr const char* KEYS[] = {"id", "user_id", "name", "created_at"};
-        for (int column = 0; column < 4; ++column) {
-            auto value = stmt->text(column);
-            if (!value) return std::move(value).take_error();
-            universe[KEYS[column]] = std::move(*value);
-        }
-        list.push_back(std::move(universe));
-    }
+    auto walked = for_each_row(
+        db, "SELECT id, user_id, name, created_at FROM universes WHERE user_id = ?1 ORDER BY created_at DESC",
+        [&list](Statement& row) -> Status {
+            nlohmann::json universe = nlohmann::json::object();
+            static constexpr const char* KEYS[] = {"id", "user_id", "name", "created_at"};
+            for (int column = 0; column < 4; ++column) {
+                auto value = row.text(column);
+                if (!value) return std::move(value).take_error();
+                universe[KEYS[column]] = std::move(*value);
+            }
+            list.push_back(std::move(universe));
+            return {};
+        },
+        user_id);
+    if (!walked) return std::move(walked).take_error();
     return list;
 }
 
