@@ -1,6 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { AppRoot } from './screens/AppRoot';
+import { AppRoot } from './screens/app/AppRoot';
 import './styles/index.css';
 
 createRoot(document.getElementById('root')!).render(

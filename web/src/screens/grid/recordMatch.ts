@@ -1,0 +1,47 @@
+import type { Entity } from '../../store';
+
+// Lower-cased copies of the searchable fields, kept per record object. Records
+// are replaced (never changed in place) on every edit, so an entry can never go
+// stale, and a keystroke does not lower-case thousands of bodies again.
+interface Haystack {
+  name: string;
+  tags: string[];
+  body: string;
+}
+
+const haystacks = new WeakMap<Entity, Haystack>();
+
+function haystackOf(entity: Entity): Haystack {
+  let hay = haystacks.get(entity);
+  if (!hay) {
+    hay = {
+      name: String(entity.name ?? '').toLowerCase(),
+      tags: Array.isArray(entity.tags) ? entity.tags.map((tag) => String(tag).toLowerCase()) : [],
+      body: String(entity.body ?? '').toLowerCase(),
+    };
+    haystacks.set(entity, hay);
+  }
+  return hay;
+}
+
+/**
+ * Whether a record belongs in the grid of `type` for the search text `query`.
+ * Lower-casing is the language-independent Unicode mapping; the query is not
+ * trimmed, and the body is searched raw, mention tokens included.
+ */
+export function recordMatches(entity: Entity, type: string, query: string): boolean {
+  return matchesLowered(entity, type, query.toLowerCase());
+}
+
+function matchesLowered(entity: Entity, type: string, needle: string): boolean {
+  if (entity.type !== type) return false;
+  if (needle === '') return true;
+  const hay = haystackOf(entity);
+  return hay.name.includes(needle) || hay.tags.some((tag) => tag.includes(needle)) || hay.body.includes(needle);
+}
+
+/** The records of one type that match the query, in the order of `entities`. */
+export function matchingRecords(entities: readonly Entity[], type: string, query: string): Entity[] {
+  const needle = query.toLowerCase();
+  return entities.filter((entity) => matchesLowered(entity, type, needle));
+}

@@ -1,0 +1,67 @@
+import { useMemo, useState } from 'react';
+import { useAppStore, type Lang } from '../../store';
+import { RELATION_COLORS, isRelationType, relationLabel, translateKey } from '../../texts';
+import { connectionRows, type ConnectionRow } from './sidebarModel';
+import { deleteConnection } from './sidebarActions';
+
+// Rows have one fixed height, so only those in view (and a few around them) are
+// drawn: a universe with tens of thousands of links opens the list at once.
+const ROW_HEIGHT = 26;
+const BOX_HEIGHT = 200;
+const OVERSCAN = 6;
+
+function ConnectionLine({ row, lang }: { row: ConnectionRow; lang: Lang }) {
+  const { link } = row;
+  const type = link.relationshipType;
+  // A type of no known kind (an import can hold any text) has no colour of its own.
+  const badgeColor = isRelationType(type) ? RELATION_COLORS[type] : undefined;
+  return (
+    <div className="flex items-center gap-1 px-2 text-[11px] text-[var(--ink)]" style={{ height: ROW_HEIGHT }}>
+      <span className="max-w-[60px] truncate">{row.sourceName}</span>
+      <span className="text-[var(--ink-soft)]">→</span>
+      <span className="max-w-[60px] truncate">{row.targetName}</span>
+      {type !== undefined && (
+        <span className="truncate rounded-[2px] px-1 font-mono text-[9px] text-[var(--card)]" style={{ background: badgeColor }}>
+          {relationLabel(type, lang)}
+        </span>
+      )}
+      <button
+        type="button"
+        onClick={() => void deleteConnection(link)}
+        className="ml-auto shrink-0 text-[10px] text-[var(--thread)] hover:underline"
+      >
+        {translateKey('sidebar.delete', lang)}
+      </button>
+    </div>
+  );
+}
+
+/** Every loaded link, with a way to delete it. */
+export function ConnectionsList() {
+  const entities = useAppStore((s) => s.entities);
+  const links = useAppStore((s) => s.links);
+  const lang = useAppStore((s) => s.lang);
+  const rows = useMemo(() => connectionRows(entities, links), [entities, links]);
+  const [scrollTop, setScrollTop] = useState(0);
+  const first = Math.max(0, Math.floor(scrollTop / ROW_HEIGHT) - OVERSCAN);
+  const last = Math.min(rows.length, Math.ceil((scrollTop + BOX_HEIGHT) / ROW_HEIGHT) + OVERSCAN);
+  return (
+    <div
+      data-testid="connections-list"
+      onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
+      className="mx-[12px] my-1 max-h-[200px] overflow-y-auto border border-[var(--hairline)] bg-[var(--card)]"
+    >
+      {rows.length === 0 ? (
+        <div className="py-3 text-center text-[11px] text-[var(--ink-soft)]">{translateKey('sidebar.noConnections', lang)}</div>
+      ) : (
+        <div className="relative" style={{ height: rows.length * ROW_HEIGHT }}>
+          {rows.slice(first, last).map((row, offset) => (
+            <div key={first + offset} className="absolute inset-x-0" style={{ top: (first + offset) * ROW_HEIGHT }}>
+              <ConnectionLine row={row} lang={lang} />
+            </div>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}

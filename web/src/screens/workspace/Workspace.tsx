@@ -1,0 +1,45 @@
+import { useAppStore, type Entity } from '../../store';
+import { isEntityType } from '../../texts';
+import { Sidebar } from '../sidebar/Sidebar';
+import { TopBar } from './TopBar';
+import { RecordGrid } from '../grid/RecordGrid';
+import { SyncStatusBar } from './SyncStatusBar';
+import { RelationMap } from '../map/RelationMap';
+import { DetailPanel } from '../detail/DetailPanel';
+import { EntryEditor } from '../editor/EntryEditor';
+
+export interface EditorState {
+  open: boolean;
+  editEntity: Entity | null;
+}
+
+interface WorkspaceProps {
+  editor: EditorState;
+  onEditRequest: (entity: Entity) => void;
+  onEditorClose: () => void;
+}
+
+function ActiveView() {
+  const activeView = useAppStore((s) => s.activeView);
+  if (activeView === 'graph') return <RelationMap />;
+  if (isEntityType(activeView)) return <RecordGrid type={activeView} />;
+  return null;
+}
+
+/** The signed-in window: sidebar, then the main column with top bar, view and status line. */
+export function Workspace({ editor, onEditRequest, onEditorClose }: WorkspaceProps) {
+  return (
+    <div className="flex h-full w-full">
+      <Sidebar />
+      <div className="flex min-w-0 flex-1 flex-col">
+        <TopBar />
+        <main className="min-h-0 flex-1 overflow-auto">
+          <ActiveView />
+        </main>
+        <SyncStatusBar />
+      </div>
+      <DetailPanel onEdit={onEditRequest} />
+      {editor.open && <EntryEditor onClose={onEditorClose} editEntity={editor.editEntity} />}
+    </div>
+  );
+}

@@ -1,0 +1,302 @@
+// @vitest-environment jsdom
+import { act } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useAppStore, type Entity, type Link } from '../../../src/store';
+import { loadLocalPersist } from '../../../src/host';
+import { loadCloudApi } from '../../../src/cloud';
+import { Sidebar } from '../../../src/screens/sidebar/Sidebar';
+import { byText, cleanup, click, render, settle, submit, typeInto } from '../dom';
+import { answerHost, commandsSent } from '../hostMock';
+
+vi.mock('../../../src/host', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../../../src/host')>()),
+  invoke: vi.fn(),
+  loadLocalPersist: vi.fn(),
+}));
+vi.mock('../../../src/cloud', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../../../src/cloud')>()),
+  loadCloudApi: vi.fn(),
+}));
+
+const USER = { id: 'usr', email: 'a@b.c' };
+const UNIVERSE = { id: 'cur', name: 'Mine', createdAt: 'c' };
+
+// One log of every host and backend write, in the order they were made.
+let writes: unknown[][];
+let cloud: Record<string, ReturnType<typeof vi.fn>>;
+
+function entity(id: string, name: string, type = 'character'): Entity {
+  return { id, universeId: 'old', type, name, data: {}, body: '', tags: [], imagePaths: [], createdAt: 'c', updatedAt: 'u' };
+}
+
+beforeEach(() => {
+  writes = [];
+  const persist = {
+    upsertEntity: vi.fn(async (e: Entity) => void writes.push(['upsertEntity', e.id, e.universeId])),
+    setLinks: vi.fn(async (source: string, links: Link[]) => void writes.push(['setLinks', source, links.map((l) => l.targetId)])),
+    deleteEntity: vi.fn(),
+  };
+  vi.mocked(loadLocalPersist).mockResolvedValue(persist as never);
+  cloud = {
+    createUniverse: vi.fn(async (name: string, userId: string) => void writes.push(['cloud.createUniverse', name, userId])),
+    createEntity: vi.fn(async (row: { id: string; universe_id: string; user_id: string }) => {
+      writes.push(['cloud.createEntity', row.id, row.universe_id, row.user_id]);
+      return row;
+    }),
+    insertCloudLink: vi.fn(async (link: Link) => {
+      writes.push(['cloud.insertCloudLink', link.sourceId, link.targetId]);
+      return null;
+    }),
+    deleteCloudLink: vi.fn(async (s: string, t: string) => void writes.push(['cloud.deleteCloudLink', s, t])),
+  };
+  vi.mocked(loadCloudApi).mockResolvedValue(cloud as never);
+  useAppStore.setState({ auth: { user: USER, loading: false }, currentUniverse: UNIVERSE, universes: [UNIVERSE] });
+  vi.spyOn(window, 'alert').mockImplementation(() => {});
+});
+
+afterEach(async () => {
+  await cleanup();
+  vi.restoreAllMocks();
+});
+
+const store = () => useAppStore.getState();
+
+describe('sidebar lists', () => {
+  it('counts records per type and lists every link with names, "?" for ends not loaded', async () => {
+    useAppStore.setState({
+      entities: [entity('a', 'Aren'), entity('b', 'Bastion', 'location'), entity('c', 'Cyr')],
+      links: [
+        { sourceId: 'a', targetId: 'b', relationshipType: 'enemy' },
+        { sourceId: 'b', targetId: 'elsewhere', relationshipType: 'wizardry' },
+      ],
+    });
+    const container = await render(<Sidebar />);
+    const rows = [...container.querySelectorAll('nav button')].map((b) => b.textContent);
+    expect(rows).toEqual(['Karakter2', 'Fraksiyon0', 'Lore0', 'Aile0', 'Konum1', 'Eşya0', 'Olay0', 'Organizasyon0']);
+    await click(byText(container, 'Bağlantılar (2)', 'span')!.closest('button'));
+    const list = [...container.querySelectorAll('[data-testid=connections-list] .absolute')].map((row) => row.textContent);
+    expect(list).toEqual(['Aren→BastionDüşmansil', 'Bastion→?rel.wizardrysil']);
+  });
+
+  it('draws only the rows in view of a long list, and the rows scrolled to', async () => {
+    const many = Array.from({ length: 5000 }, (_, i) => ({ sourceId: `s${i}`, targetId: `t${i}` }));
+    useAppStore.setState({ entities: [entity('s4000', 'Deep')], links: many });
+    const container = await render(<Sidebar />);
+    await click(byText(container, 'Bağlantılar (5000)', 'span')!.closest('button'));
+    const box = container.querySelector<HTMLElement>('[data-testid=connections-list]')!;
+    expect(box.querySelectorAll('.absolute').length).toBeLessThan(30);
+    box.scrollTop = 4000 * 26;
+    await act(async () => box.dispatchEvent(new Event('scroll')));
+    const shown = [...box.querySelectorAll('.absolute')].map((row) => row.textContent);
+    expect(shown).toContain('Deep→?sil');
+    expect(shown.length).toBeLessThan(30);
+  });
+
+  it('deleting a connection sets the source\'s remaining links on the host, then tells the backend', async () => {
+    useAppStore.setState({
+      entities: [entity('a', 'Aren'), entity('b', 'Bastion'), entity('c', 'Cyr')],
+      links: [
+        { sourceId: 'a', targetId: 'b' },
+        { sourceId: 'b', targetId: 'a' },
+        { sourceId: 'a', targetId: 'c' },
+      ],
+    });
+    const container = await render(<Sidebar />);
+    await click(byText(container, 'Bağlantılar (3)', 'span')!.closest('button'));
+    await click(byText(container, 'sil', 'button'));
+    await settle();
+    expect(store().links).toEqual([
+      { sourceId: 'b', targetId: 'a' },
+      { sourceId: 'a', targetId: 'c' },
+    ]);
+    expect(writes).toEqual([
+      ['setLinks', 'a', ['c']],
+      ['cloud.deleteCloudLink', 'a', 'b'],
+    ]);
+  });
+});
+
+describe('new universe dialog', () => {
+  async function openDialog() {
+    const container = await render(<Sidebar />);
+    await click(byText(container, '＋ Yeni Evren', 'button'));
+    return container;
+  }
+
+  it('refuses a blank name and stays open; Escape and the backdrop do nothing', async () => {
+    answerHost({});
+    const container = await openDialog();
+    const field = container.querySelector<HTMLInputElement>('[role=dialog] input')!;
+    expect(document.activeElement).toBe(field);
+    await typeInto(field, '   ');
+    await submit(container.querySelector('[role=dialog]'));
+    await act(async () => field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })));
+    await click(container.querySelector('.fixed.inset-0'));
+    await settle();
+    expect(container.querySelector('[role=dialog]')).not.toBeNull();
+    expect(field.value).toBe('   ');
+    expect(commandsSent()).toEqual([]);
+  });
+
+  it('creates a universe with the trimmed name, lists it last, makes it current and mirrors it', async () => {
+    const create = vi.fn(() => ({ id: 'nu', name: 'Yeni Dünya', created_at: 't' }));
+    answerHost({ create_universe: create });
+    const container = await openDialog();
+    await typeInto(container.querySelector('[role=dialog] input'), '  Yeni Dünya ');
+    await submit(container.querySelector('[role=dialog]'));
+    await settle();
+    expect(create).toHaveBeenCalledWith({ name: 'Yeni Dünya' });
+    expect(store().universes).toEqual([UNIVERSE, { id: 'nu', name: 'Yeni Dünya', createdAt: 't' }]);
+    expect(store().currentUniverse?.id).toBe('nu');
+    expect(writes).toEqual([['cloud.createUniverse', 'Yeni Dünya', 'usr']]);
+    expect(container.querySelector('[role=dialog]')).toBeNull();
+  });
+
+  it('a refused create logs, adds nothing and closes the dialog', async () => {
+    answerHost({ create_universe: () => Promise.reject('db gone') });
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const container = await openDialog();
+    await typeInto(container.querySelector('[role=dialog] input'), 'X');
+    await submit(container.querySelector('[role=dialog]'));
+    await settle();
+    expect(errors).toHaveBeenCalledWith('Universe creation failed:', 'db gone');
+    expect(store().universes).toEqual([UNIVERSE]);
+    expect(container.querySelector('[role=dialog]')).toBeNull();
+    expect(writes).toEqual([]);
+  });
+});
+
+describe('theme and log-out', () => {
+  it('toggles the theme and logs out even when the host refuses', async () => {
+    answerHost({ logout: () => Promise.reject('x') });
+    useAppStore.setState({ theme: 'light' });
+    const container = await render(<Sidebar />);
+    await click(byText(container, 'Karanlık Tema', 'button'));
+    expect(store().theme).toBe('dark');
+    expect(byText(container, 'Aydınlık Tema', 'button')).not.toBeNull();
+    await click(byText(container, 'Çıkış Yap', 'button'));
+    await settle();
+    expect(commandsSent()).toEqual(['logout']);
+    expect(store().auth).toEqual({ user: null, loading: false });
+    expect(store().theme).toBe('dark');
+  });
+});
+
+describe('export', () => {
+  it.each([
+    ['a written file', () => '/tmp/x.json', 'Dışa aktarıldı.'],
+    ['a cancelled dialog', () => null, null],
+    ['a refused write', () => Promise.reject('Permission denied'), 'Dışa aktarma başarısız oldu.'],
+  ])('%s', async (_case, answer, alertText) => {
+    const exportJson = vi.fn((_args: Record<string, unknown> | undefined) => answer());
+    answerHost({ export_json: exportJson });
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    useAppStore.setState({ entities: [entity('a', 'Aren')], links: [{ sourceId: 'a', targetId: 'z' }] });
+    const container = await render(<Sidebar />);
+    await click(byText(container, 'Dışa Aktar', 'button'));
+    await settle();
+    const args = exportJson.mock.calls[0]![0] as unknown as { defaultName: string; content: string };
+    expect(args.defaultName).toBe('Mine-export.json');
+    expect(JSON.parse(args.content)).toEqual({
+      entities: [entity('a', 'Aren')],
+      links: [{ sourceId: 'a', targetId: 'z' }],
+      exportedAt: expect.stringMatching(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/),
+    });
+    if (alertText) expect(window.alert).toHaveBeenCalledWith(alertText);
+    else expect(window.alert).not.toHaveBeenCalled();
+    if (alertText === 'Dışa aktarma başarısız oldu.') expect(errors).toHaveBeenCalledWith('Export failed:', 'Permission denied');
+  });
+});
+
+describe('import', () => {
+  async function importText(text: string) {
+    const container = await render(<Sidebar />);
+    const input = container.querySelector<HTMLInputElement>('input[type=file]')!;
+    expect(input.accept).toBe('.json');
+    Object.defineProperty(input, 'files', { value: [new File([text], 'in.json')], configurable: true });
+    await act(async () => input.dispatchEvent(new Event('change', { bubbles: true })));
+    expect(input.value).toBe('');
+    await settle();
+  }
+
+  const fileRecords = [entity('e1', 'One'), entity('e2', 'Two')];
+  const fileLinks: Link[] = [
+    { sourceId: 'e1', targetId: 'e2', relationshipType: 'ally' },
+    { sourceId: 'ghost', targetId: 'e1' },
+    { sourceId: 'e1', targetId: 'x' },
+  ];
+  const goodFile = JSON.stringify({ entities: fileRecords, links: fileLinks, exportedAt: 'whenever' });
+
+  it('replaces the view, writes record by record to the host, then to the backend', async () => {
+    useAppStore.setState({ entities: [entity('old', 'Old')] });
+    await importText(goodFile);
+    expect(store().entities).toEqual(fileRecords);
+    expect(store().links).toEqual(fileLinks);
+    expect(writes).toEqual([
+      ['upsertEntity', 'e1', 'cur'],
+      ['setLinks', 'e1', ['e2', 'x']],
+      ['upsertEntity', 'e2', 'cur'],
+      ['setLinks', 'e2', []],
+      ['cloud.createEntity', 'e1', 'cur', 'usr'],
+      ['cloud.createEntity', 'e2', 'cur', 'usr'],
+      ['cloud.insertCloudLink', 'e1', 'e2'],
+      ['cloud.insertCloudLink', 'ghost', 'e1'],
+      ['cloud.insertCloudLink', 'e1', 'x'],
+    ]);
+    expect(window.alert).not.toHaveBeenCalled();
+    expect(store().syncStatus).toBe('synced');
+  });
+
+  it('refuses a malformed file and changes nothing', async () => {
+    const before = [entity('old', 'Old')];
+    useAppStore.setState({ entities: before });
+    await importText(JSON.stringify({ entities: [{ id: 'e1', type: 'character' }], links: [] }));
+    expect(window.alert).toHaveBeenCalledWith('Geçersiz dosya formatı.');
+    expect(store().entities).toBe(before);
+    expect(writes).toEqual([]);
+  });
+
+  it('answers text that is no JSON with the read error, in the current language', async () => {
+    useAppStore.setState({ lang: 'en' });
+    await importText('not json');
+    expect(window.alert).toHaveBeenCalledWith('File could not be read.');
+    expect(writes).toEqual([]);
+  });
+
+  it('goes on past refused host writes and logs other link errors than a repeat', async () => {
+    vi.mocked(loadLocalPersist).mockRejectedValue(new Error('module missing'));
+    cloud.insertCloudLink!.mockImplementation(async (link: Link) =>
+      link.sourceId === 'ghost' ? { code: '23503', message: 'fk' } : { code: '23505', message: 'dup' },
+    );
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    await importText(goodFile);
+    expect(writes).toEqual([
+      ['cloud.createEntity', 'e1', 'cur', 'usr'],
+      ['cloud.createEntity', 'e2', 'cur', 'usr'],
+    ]);
+    expect(cloud.insertCloudLink).toHaveBeenCalledTimes(3);
+    expect(errors.mock.calls).toEqual([[{ code: '23503', message: 'fk' }]]);
+    expect(window.alert).not.toHaveBeenCalled();
+  });
+
+  it('stops the backend writes at a failed record and says the file could not be read', async () => {
+    cloud.createEntity!.mockRejectedValue({ code: '', message: 'offline' });
+    await importText(goodFile);
+    expect(window.alert).toHaveBeenCalledWith('Dosya okunamadı.');
+    expect(cloud.createEntity).toHaveBeenCalledTimes(1);
+    expect(cloud.insertCloudLink).not.toHaveBeenCalled();
+    expect(store().entities).toEqual(fileRecords);
+    expect(writes.filter(([what]) => what === 'upsertEntity')).toHaveLength(2);
+  });
+
+  it('sends nothing to the backend with no universe current', async () => {
+    useAppStore.setState({ currentUniverse: null });
+    await importText(goodFile);
+    expect(writes.map(([what, id, universe]) => [what, id, universe])).toEqual([
+      ['upsertEntity', 'e1', ''],
+      ['setLinks', 'e1', ['e2', 'x']],
+      ['upsertEntity', 'e2', ''],
+      ['setLinks', 'e2', []],
+    ]);
+  });
+});
