@@ -6,7 +6,7 @@ import { LoadingScreen } from './LoadingScreen';
 import { Workspace, type EditorState } from '../workspace/Workspace';
 import { afterSignIn, dropPendingLoads, loadUniverseData, restoreSession } from './sessionFlow';
 
-const EDITOR_CLOSED: EditorState = { open: false, editEntity: null };
+const EDITOR_CLOSED: EditorState = { open: false, editEntity: null, presetType: 'character' };
 
 function Screens() {
   const loading = useAppStore((s) => s.auth.loading);
@@ -36,12 +36,12 @@ function Screens() {
 
   // A blank record with an empty id in the selection asks for the editor in new mode.
   useEffect(() => {
-    if (selectedEntity && selectedEntity.id === '') setEditor({ open: true, editEntity: null });
+    if (selectedEntity && selectedEntity.id === '') setEditor({ open: true, editEntity: null, presetType: selectedEntity.type });
   }, [selectedEntity]);
 
   const onEditRequest = useCallback((entity: Entity) => {
     useAppStore.getState().setSelectedEntity(null);
-    setEditor({ open: true, editEntity: entity });
+    setEditor({ open: true, editEntity: entity, presetType: entity.type });
   }, []);
 
   const onEditorClose = useCallback(() => {

@@ -1,12 +1,153 @@
-import type { Entity } from '../../store';
+import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
+import { useAppStore, type Entity } from '../../store';
+import { translateKey } from '../../texts';
+import { BodyField } from './BodyField';
+import { BLANK_FIELDS, CHARACTER_STATUSES, fieldsOf, type TypeFields } from './editorFields';
+import { FIELD_CLASS, FieldLabel } from './FieldLabel';
+import { RelationshipEditor } from './RelationshipEditor';
+import { rowsFromLinks, type RelationshipRow } from './relationshipRows';
+import { saveRecord } from './saveRecord';
+import { TypeChoice } from './TypeChoice';
 
 export interface EntryEditorProps {
   onClose: () => void;
-  /** The record to edit; null for a new record of the type that `selectedEntity` carries. */
+  /** The record to edit, or null for a new record. */
   editEntity: Entity | null;
+  /** The type a new record starts with. */
+  presetType: string;
 }
 
-/** Slot for the record editor. Renders nothing until the editor itself is built. */
-export function EntryEditor(_props: EntryEditorProps) {
-  return null;
+/** The modal form that creates a record in the current universe or edits one. */
+export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProps) {
+  const lang = useAppStore((s) => s.lang);
+  const entities = useAppStore((s) => s.entities);
+  const links = useAppStore((s) => s.links);
+  const t = (key: string) => translateKey(key, lang);
+  const ids = useId();
+  const editedId = editEntity ? editEntity.id : null;
+
+  const [type, setType] = useState(() => (editEntity ? editEntity.type : presetType));
+  const [name, setName] = useState(() => (editEntity ? editEntity.name : ''));
+  const [fields, setFields] = useState<TypeFields>(() => (editEntity ? fieldsOf(editEntity) : BLANK_FIELDS));
+  const [tagsText, setTagsText] = useState(() => (editEntity && Array.isArray(editEntity.tags) ? editEntity.tags.join(', ') : ''));
+  const [body, setBody] = useState(() => (editEntity && typeof editEntity.body === 'string' ? editEntity.body : ''));
+  const [rows, setRows] = useState<RelationshipRow[]>([]);
+
+  // Rows follow the store: built at opening and again whenever records or links change.
+  useEffect(() => {
+    if (editedId !== null) setRows(rowsFromLinks(editedId, links, entities));
+  }, [editedId, links, entities]);
+
+  const saving = useRef(false);
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    // A second submit while the first is still running would write the record twice.
+    if (saving.current) return;
+    saving.current = true;
+    try {
+      await saveRecord({ type, name, fields, tagsText, body, rows }, editEntity);
+    } finally {
+      saving.current = false;
+    }
+    onClose();
+  };
+
+  const setField = (key: keyof TypeFields) => (value: string) => setFields((current) => ({ ...current, [key]: value }));
+  const textField = (key: keyof TypeFields, label: string) => (
+    <div>
+      <FieldLabel htmlFor={`${ids}-${key}`}>{t(label)}</FieldLabel>
+      <input id={`${ids}-${key}`} type="text" value={fields[key]} onChange={(event) => setField(key)(event.target.value)} className={FIELD_CLASS} />
+    </div>
+  );
+
+  return (
+    <div className="fixed inset-0 z-30 flex items-center justify-center bg-[rgba(33,31,26,0.35)] p-6">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={`${ids}-title`}
+        className="max-h-[90vh] w-full max-w-[580px] overflow-y-auto rounded-[3px] border border-[var(--hairline)] bg-[var(--card)] shadow-[0_30px_80px_-20px_rgba(33,31,26,0.5)]"
+      >
+        <header className="sticky top-0 z-10 flex items-center justify-between border-b border-[var(--hairline)] bg-[var(--card)] px-6 py-4">
+          <h3 id={`${ids}-title`} className="font-fraunces text-[20px] font-bold">
+            {t(editEntity ? 'entry.editRecord' : 'entry.newRecord')}
+          </h3>
+          <button
+            type="button"
+            onClick={onClose}
+            aria-label={t('entry.cancel')}
+            className="flex h-[28px] w-[28px] items-center justify-center rounded-full border border-[var(--hairline)] text-[13px] text-[var(--ink-soft)] hover:text-[var(--ink)]"
+          >
+            ✕
+          </button>
+        </header>
+        <form onSubmit={(event) => void submit(event)} className="flex flex-col gap-4 px-6 pb-6 pt-5">
+          {!editEntity && (
+            <div>
+              <FieldLabel>{t('entry.type')}</FieldLabel>
+              <TypeChoice value={type} lang={lang} onChange={setType} />
+            </div>
+          )}
+          <div>
+            <FieldLabel htmlFor={`${ids}-name`}>{t('entry.name')}</FieldLabel>
+            <input id={`${ids}-name`} type="text" required value={name} onChange={(event) => setName(event.target.value)} className={FIELD_CLASS} />
+          </div>
+          {type === 'character' && (
+            <>
+              <div>
+                <FieldLabel htmlFor={`${ids}-status`}>{t('entry.status')}</FieldLabel>
+                <select
+                  id={`${ids}-status`}
+                  value={fields.status}
+                  onChange={(event) => setField('status')(event.target.value)}
+                  className={FIELD_CLASS}
+                >
+                  {CHARACTER_STATUSES.map((status) => (
+                    <option key={status} value={status}>
+                      {t(`entry.${status}`)}
+                    </option>
+                  ))}
+                </select>
+              </div>
+              {textField('aliases', 'entry.aliases')}
+            </>
+          )}
+          {type === 'faction' && textField('hierarchyNotes', 'entry.hierarchy')}
+          {type === 'lore' && (
+            <>
+              {textField('category', 'entry.category')}
+              {textField('weaknesses', 'entry.weaknesses')}
+            </>
+          )}
+          <div>
+            <FieldLabel htmlFor={`${ids}-tags`}>{t('entry.tags')}</FieldLabel>
+            <input id={`${ids}-tags`} type="text" value={tagsText} onChange={(event) => setTagsText(event.target.value)} className={FIELD_CLASS} />
+          </div>
+          <div className="border-t border-dashed border-[var(--hairline)] pt-4">
+            <FieldLabel>{t('entry.relationships')}</FieldLabel>
+            <RelationshipEditor rows={rows} onRowsChange={setRows} entities={entities} editedId={editedId} lang={lang} />
+          </div>
+          <div>
+            <FieldLabel htmlFor={`${ids}-body`}>{t('entry.body')}</FieldLabel>
+            <BodyField id={`${ids}-body`} value={body} onChange={setBody} entities={entities} editedId={editedId} lang={lang} />
+          </div>
+          <div className="flex gap-2 pt-1">
+            <button
+              type="submit"
+              className="flex-1 rounded-[3px] bg-[var(--ink)] px-4 py-2.5 text-[13.5px] font-semibold text-[var(--card)] transition-colors hover:bg-[var(--thread)]"
+            >
+              {t(editEntity ? 'entry.update' : 'entry.create')}
+            </button>
+            <button
+              type="button"
+              onClick={onClose}
+              className="rounded-[3px] border border-[var(--hairline)] bg-[var(--paper)] px-4 py-2.5 text-[13.5px] text-[var(--ink-soft)]"
+            >
+              {t('entry.cancel')}
+            </button>
+          </div>
+        </form>
+      </div>
+    </div>
+  );
 }

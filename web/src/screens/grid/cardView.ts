@@ -1,11 +1,6 @@
 import type { Entity, Lang } from '../../store';
 import { characterStatusColor, translateKey } from '../../texts';
-
-function dataField(entity: Entity, key: string): unknown {
-  const data: unknown = entity.data;
-  if (typeof data !== 'object' || data === null) return undefined;
-  return Object.hasOwn(data, key) ? (data as Record<string, unknown>)[key] : undefined;
-}
+import { dataField } from '../shared/recordData';
 
 /** The colour of a character's status dot; null for records of other types. */
 export function statusDotColor(entity: Entity): string | null {

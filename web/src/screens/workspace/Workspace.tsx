@@ -11,6 +11,8 @@ import { EntryEditor } from '../editor/EntryEditor';
 export interface EditorState {
   open: boolean;
   editEntity: Entity | null;
+  /** The type a new record starts with. */
+  presetType: string;
 }
 
 interface WorkspaceProps {
@@ -39,7 +41,7 @@ export function Workspace({ editor, onEditRequest, onEditorClose }: WorkspacePro
         <SyncStatusBar />
       </div>
       <DetailPanel onEdit={onEditRequest} />
-      {editor.open && <EntryEditor onClose={onEditorClose} editEntity={editor.editEntity} />}
+      {editor.open && <EntryEditor onClose={onEditorClose} editEntity={editor.editEntity} presetType={editor.presetType} />}
     </div>
   );
 }

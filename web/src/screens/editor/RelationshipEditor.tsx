@@ -1,0 +1,95 @@
+import { useState } from 'react';
+import type { Entity, Lang } from '../../store';
+import { RELATION_TYPES, relationLabel, translateKey } from '../../texts';
+import { FIELD_CLASS } from './FieldLabel';
+import { RecordOptions } from './RecordOptions';
+import { searchMatches, withoutRow, type RelationshipRow } from './relationshipRows';
+
+interface RelationshipEditorProps {
+  rows: readonly RelationshipRow[];
+  onRowsChange: (rows: RelationshipRow[]) => void;
+  entities: readonly Entity[];
+  editedId: string | null;
+  lang: Lang;
+}
+
+function RowLine({ row, lang, onRemove }: { row: RelationshipRow; lang: Lang; onRemove: () => void }) {
+  return (
+    <li className="flex items-center gap-2 rounded-[2px] bg-[var(--paper)] px-3 py-1.5 text-[13px]">
+      <span className="min-w-0 truncate font-medium">{row.targetName}</span>
+      <span className="shrink-0 font-mono text-[10px] uppercase tracking-[0.06em] text-[var(--ink-soft)]">
+        {relationLabel(row.relationshipType, lang)}
+      </span>
+      {row.relationshipLabel !== '' && (
+        <span className="max-w-[120px] truncate italic text-[var(--ink-soft)]">"{row.relationshipLabel}"</span>
+      )}
+      <button type="button" onClick={onRemove} className="ml-auto shrink-0 text-[12px] text-[var(--thread)] hover:underline">
+        {translateKey('entry.remove', lang)}
+      </button>
+    </li>
+  );
+}
+
+/**
+ * The record's relationship rows and the line that adds one: type and label
+ * are chosen first, then a click on a search match appends the row.
+ */
+export function RelationshipEditor({ rows, onRowsChange, entities, editedId, lang }: RelationshipEditorProps) {
+  const [search, setSearch] = useState('');
+  const [type, setType] = useState<string>('custom');
+  const [label, setLabel] = useState('');
+  const matches = searchMatches(entities, search, editedId, rows);
+
+  const choose = (target: Entity) => {
+    onRowsChange([
+      ...rows,
+      { targetId: target.id, targetName: target.name, relationshipType: type, relationshipLabel: label, direction: 'outgoing' },
+    ]);
+    setSearch('');
+    setType('custom');
+    setLabel('');
+  };
+
+  return (
+    <div>
+      {rows.length > 0 && (
+        <ul className="mb-2 flex flex-col gap-1.5" data-testid="relationship-rows">
+          {rows.map((row, index) => (
+            <RowLine key={`${row.direction}:${row.targetId}#${index}`} row={row} lang={lang} onRemove={() => onRowsChange(withoutRow(rows, row))} />
+          ))}
+        </ul>
+      )}
+      <div className="flex flex-wrap gap-2">
+        <div className="relative min-w-[140px] flex-1">
+          <input
+            type="text"
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+            placeholder={translateKey('entry.searchRecord', lang)}
+            className={FIELD_CLASS}
+          />
+          {matches.length > 0 && <RecordOptions records={matches} lang={lang} maxHeight={160} onChoose={choose} testId="relationship-matches" />}
+        </div>
+        <select
+          value={type}
+          onChange={(event) => setType(event.target.value)}
+          aria-label={translateKey('entry.relationships', lang)}
+          className="rounded-[3px] border border-[var(--hairline)] bg-[var(--paper)] px-2 py-2 text-[13px] text-[var(--ink)] outline-none focus:border-[var(--thread)]"
+        >
+          {RELATION_TYPES.map((relation) => (
+            <option key={relation} value={relation}>
+              {relationLabel(relation, lang)}
+            </option>
+          ))}
+        </select>
+        <input
+          type="text"
+          value={label}
+          onChange={(event) => setLabel(event.target.value)}
+          placeholder={translateKey('entry.description', lang)}
+          className={`${FIELD_CLASS} !w-[140px]`}
+        />
+      </div>
+    </div>
+  );
+}

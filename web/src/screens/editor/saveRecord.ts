@@ -1,0 +1,103 @@
+import { useAppStore, type AppStore, type Entity } from '../../store';
+import { loadLocalPersist, type LocalPersist } from '../../host';
+import { isLinkInsertDone, loadCloudApi, mirrorRecordWrite, recordPayload, toCloudRow, type CloudApi } from '../../cloud';
+import { nowIso, newUuid } from '../../util/ids';
+import { buildData, parseList, type TypeFields } from './editorFields';
+import type { RelationshipRow } from './relationshipRows';
+import { planSave } from './savePlan';
+
+/** What the form holds when it is submitted. */
+export interface EditorForm {
+  type: string;
+  name: string;
+  fields: TypeFields;
+  tagsText: string;
+  body: string;
+  rows: readonly RelationshipRow[];
+}
+
+export interface SaveDeps {
+  store?: AppStore;
+  loadPersist?: () => Promise<LocalPersist>;
+  loadCloud?: () => Promise<CloudApi>;
+}
+
+/**
+ * The record a save writes. `imagePaths` come from the store's record of that
+ * id as it is now, so an image added while the editor was open stays.
+ */
+export function buildRecord(form: EditorForm, edited: Entity | null, state: ReturnType<AppStore['getState']>): Entity {
+  const now = nowIso();
+  const id = edited ? edited.id : newUuid();
+  const current = edited ? state.entities.find((entity) => entity.id === id) : undefined;
+  const images = (current ?? edited)?.imagePaths;
+  return {
+    id,
+    universeId: state.currentUniverse ? state.currentUniverse.id : '',
+    type: form.type,
+    name: form.name,
+    data: buildData(form.type, form.fields),
+    body: form.body,
+    tags: parseList(form.tagsText),
+    imagePaths: Array.isArray(images) ? images : [],
+    createdAt: edited ? edited.createdAt : now,
+    updatedAt: now,
+  };
+}
+
+// Host writes run one after another; a failure is ignored and the next one goes.
+async function writeToHost(record: Entity, hostCalls: ReturnType<typeof planSave>['hostCalls'], load: () => Promise<LocalPersist>) {
+  let persist: LocalPersist;
+  try {
+    persist = await load();
+  } catch {
+    return;
+  }
+  await persist.upsertEntity(record).catch(() => {});
+  for (const call of hostCalls) await persist.setLinks(call.sourceId, call.links).catch(() => {});
+}
+
+/**
+ * Saves the editor's form: the store at once, then the host, then (signed in)
+ * the journal and the hosted backend. Resolves when every request has ended.
+ */
+export async function saveRecord(form: EditorForm, edited: Entity | null, deps: SaveDeps = {}): Promise<void> {
+  const store = deps.store ?? useAppStore;
+  const state = store.getState();
+  const record = buildRecord(form, edited, state);
+
+  if (edited) state.updateEntity(record.id, record);
+  else state.addEntity(record);
+
+  const afterRecord = store.getState();
+  const plan = planSave({
+    recordId: record.id,
+    linksBefore: afterRecord.links,
+    loadedIds: new Set(afterRecord.entities.map((entity) => entity.id)),
+    rows: form.rows,
+    body: form.body,
+  });
+  afterRecord.setLinks(plan.links);
+
+  await writeToHost(record, plan.hostCalls, deps.loadPersist ?? loadLocalPersist);
+
+  const user = store.getState().auth.user;
+  if (!user) return;
+  const row = toCloudRow(record, user.id);
+  try {
+    await mirrorRecordWrite(
+      { entityId: record.id, action: edited ? 'update' : 'create', payload: recordPayload(record) },
+      async (api) => {
+        if (edited) await api.updateEntity(record.id, row);
+        else await api.createEntity(row);
+        for (const link of plan.cloudLinks) {
+          const error = await api.insertCloudLink(link);
+          if (!isLinkInsertDone(error)) console.error('Link error:', error);
+        }
+      },
+      { store, load: deps.loadCloud ?? loadCloudApi },
+    );
+  } catch {
+    // The journal refused the entry: nothing goes to the backend, the status stays.
+  }
+}

@@ -1,0 +1,275 @@
+// @vitest-environment jsdom
+import { act } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useAppStore, type Entity, type Link } from '../../../src/store';
+import { loadLocalPersist } from '../../../src/host';
+import { SYNC_QUEUE_KEY, loadCloudApi } from '../../../src/cloud';
+import { EntryEditor } from '../../../src/screens/editor/EntryEditor';
+import { byText, cleanup, click, deferred, render, settle, submit, typeInto } from '../dom';
+
+vi.mock('../../../src/host', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../../../src/host')>()),
+  invoke: vi.fn(),
+  loadLocalPersist: vi.fn(),
+}));
+vi.mock('../../../src/cloud', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../../../src/cloud')>()),
+  loadCloudApi: vi.fn(),
+}));
+
+const USER = { id: 'usr', email: 'a@b.c' };
+const UNIVERSE = { id: 'cur', name: 'Mine', createdAt: 'c' };
+const AYLA = 'aaaa0000-0000-4000-8000-000000000001';
+const BORA = 'bbbb0000-0000-4000-8000-000000000002';
+
+let writes: unknown[][];
+let cloud: Record<string, ReturnType<typeof vi.fn>>;
+let persist: Record<string, ReturnType<typeof vi.fn>>;
+
+function entity(id: string, name: string, fields: Partial<Entity> = {}): Entity {
+  return { id, universeId: 'cur', userId: 'usr', type: 'character', name, data: {}, body: '', tags: [], imagePaths: [], createdAt: 'c0', updatedAt: 'u0', ...fields };
+}
+
+beforeEach(() => {
+  writes = [];
+  localStorage.clear();
+  persist = {
+    upsertEntity: vi.fn(async (e: Entity) => void writes.push(['upsertEntity', e.id])),
+    setLinks: vi.fn(async (source: string, links: Link[]) => void writes.push(['setLinks', source, links])),
+    deleteEntity: vi.fn(),
+  };
+  vi.mocked(loadLocalPersist).mockResolvedValue(persist as never);
+  cloud = {
+    createEntity: vi.fn(async (row: { id: string }) => {
+      writes.push(['cloud.createEntity', row]);
+      return row;
+    }),
+    updateEntity: vi.fn(async (id: string, row: unknown) => {
+      writes.push(['cloud.updateEntity', id, row]);
+      return row;
+    }),
+    insertCloudLink: vi.fn(async (link: Link) => {
+      writes.push(['cloud.insertCloudLink', link.targetId, link.relationshipType ?? null]);
+      return null;
+    }),
+  };
+  vi.mocked(loadCloudApi).mockResolvedValue(cloud as never);
+  useAppStore.setState({
+    auth: { user: USER, loading: false },
+    currentUniverse: UNIVERSE,
+    entities: [entity(AYLA, 'Ayla'), entity(BORA, 'Bora', { type: 'faction' })],
+    links: [],
+  });
+});
+
+afterEach(async () => {
+  await cleanup();
+  vi.restoreAllMocks();
+});
+
+const store = () => useAppStore.getState();
+const field = (container: HTMLElement, label: string) => {
+  const caption = byText(container, label, 'label') as HTMLLabelElement | null;
+  return caption ? document.getElementById(caption.htmlFor) : null;
+};
+
+// Sets the body and its caret as typing would, then releases a key.
+async function typeBody(area: HTMLTextAreaElement, text: string, caret = text.length) {
+  const setter = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value')!.set!;
+  await act(async () => {
+    setter.call(area, text);
+    area.setSelectionRange(caret, caret);
+    area.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  await act(async () => void area.dispatchEvent(new KeyboardEvent('keyup', { bubbles: true })));
+}
+
+describe('a new record', () => {
+  it('writes store, host, journal and backend in order and closes', async () => {
+    const onClose = vi.fn();
+    const container = await render(<EntryEditor onClose={onClose} editEntity={null} presetType="character" />);
+    expect(container.querySelector('h3')!.textContent).toBe('Yeni Öge');
+
+    // Each type's inputs keep their text; only the chosen type's fields are written.
+    await click(byText(container, 'Lore', 'button'));
+    await typeInto(field(container, 'Kategori'), 'magic');
+    await click(byText(container, 'Fraksiyon', 'button'));
+    await typeInto(field(container, 'Hiyerarşi Notları'), 'council');
+    await click(byText(container, 'Lore', 'button'));
+    expect((field(container, 'Kategori') as HTMLInputElement).value).toBe('magic');
+    await click(byText(container, 'Fraksiyon', 'button'));
+
+    await typeInto(field(container, 'İsim'), ' Ember Circle ');
+    await typeInto(field(container, 'Etiketler (virgülle ayır)'), ' a, ,b ,a,');
+
+    // A row: type and label first, then the target.
+    const select = container.querySelector('select')!;
+    await act(async () => {
+      select.value = 'ally';
+      select.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+    await typeInto(container.querySelector('input[placeholder="Açıklama (opsiyonel)"]'), 'old friends');
+    await typeInto(container.querySelector('input[placeholder="Bir kayıt ara..."]'), 'AY');
+    const matches = container.querySelector('[data-testid=relationship-matches]')!;
+    expect(matches.textContent).toBe('AylaKarakter');
+    await click(matches.querySelector('button'));
+    expect(container.querySelector('[data-testid=relationship-rows]')!.textContent).toBe('AylaMüttefik"old friends"kaldır');
+    expect((container.querySelector('input[placeholder="Bir kayıt ara..."]') as HTMLInputElement).value).toBe('');
+    expect(select.value).toBe('custom');
+
+    // A mention through "@" completion.
+    const body = field(container, 'Gövde Metni (bir kayda atıf yapmak için @ yazın)') as HTMLTextAreaElement;
+    await typeBody(body, 'led by @bo and more', 10);
+    const mentions = container.querySelector('[data-testid=mention-matches]')!;
+    expect(mentions.textContent).toBe('BoraFraksiyon');
+    await click(mentions.querySelector('button'));
+    expect(body.value).toBe(`led by [[${BORA}|Bora]] and more`);
+    expect(container.querySelector('[data-testid=mention-matches]')).toBeNull();
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(document.activeElement).toBe(body);
+
+    await submit(container.querySelector('form'));
+    await settle();
+
+    const saved = store().entities[2]!;
+    expect(Object.keys(saved)).toEqual(['id', 'universeId', 'type', 'name', 'data', 'body', 'tags', 'imagePaths', 'createdAt', 'updatedAt']);
+    expect(saved).toMatchObject({
+      universeId: 'cur',
+      type: 'faction',
+      name: ' Ember Circle ',
+      data: { leaderIds: [], memberIds: [], rivalFactionIds: [], hierarchyNotes: 'council' },
+      tags: ['a', 'b', 'a'],
+      imagePaths: [],
+    });
+    expect(saved.id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    expect(saved.createdAt).toBe(saved.updatedAt);
+    expect(saved.updatedAt).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+
+    const expectedLinks = [
+      { sourceId: saved.id, targetId: BORA },
+      { sourceId: saved.id, targetId: AYLA, relationshipType: 'ally', relationshipLabel: 'old friends' },
+    ];
+    expect(store().links).toEqual(expectedLinks);
+    expect(writes).toEqual([
+      ['upsertEntity', saved.id],
+      ['setLinks', saved.id, expectedLinks],
+      ['cloud.createEntity', { id: saved.id, universe_id: 'cur', user_id: 'usr', type: 'faction', name: ' Ember Circle ', data: saved.data, body: saved.body, tags: ['a', 'b', 'a'] }],
+      ['cloud.insertCloudLink', BORA, null],
+      ['cloud.insertCloudLink', AYLA, 'ally'],
+    ]);
+    const journal = JSON.parse(localStorage.getItem(SYNC_QUEUE_KEY)!);
+    expect(journal).toHaveLength(1);
+    expect(journal[0]).toMatchObject({ entityId: saved.id, action: 'create', payload: { ...saved }, retries: 0 });
+    expect(store().syncStatus).toBe('synced');
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('ignores a second submit while the first save runs', async () => {
+    const upsert = deferred<void>();
+    persist.upsertEntity!.mockReturnValueOnce(upsert.promise);
+    const onClose = vi.fn();
+    const container = await render(<EntryEditor onClose={onClose} editEntity={null} presetType="item" />);
+    await typeInto(field(container, 'İsim'), 'Lamp');
+    await submit(container.querySelector('form'));
+    await submit(container.querySelector('form'));
+    upsert.resolve();
+    await settle();
+    expect(store().entities.filter((e) => e.name === 'Lamp')).toHaveLength(1);
+    expect(persist.upsertEntity).toHaveBeenCalledTimes(1);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('with the backend down: offline, one more pending change, no link inserts; a refused journal skips the backend', async () => {
+    cloud.createEntity!.mockRejectedValue({ code: '', message: 'Failed to fetch' });
+    useAppStore.setState({ pendingCount: 2 });
+    const onClose = vi.fn();
+    let container = await render(<EntryEditor onClose={onClose} editEntity={null} presetType="item" />);
+    await typeInto(field(container, 'İsim'), 'Lamp');
+    await typeBody(field(container, 'Gövde Metni (bir kayda atıf yapmak için @ yazın)') as HTMLTextAreaElement, `[[${AYLA}|Ayla]]`);
+    await submit(container.querySelector('form'));
+    await settle();
+    expect(store().syncStatus).toBe('offline');
+    expect(store().pendingCount).toBe(3);
+    expect(cloud.insertCloudLink).not.toHaveBeenCalled();
+    expect(onClose).toHaveBeenCalledTimes(1);
+
+    await cleanup();
+    useAppStore.setState({ auth: { user: USER, loading: false }, currentUniverse: UNIVERSE, syncStatus: 'synced', pendingCount: 0 });
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('full', 'QuotaExceededError');
+    });
+    container = await render(<EntryEditor onClose={onClose} editEntity={null} presetType="item" />);
+    await typeInto(field(container, 'İsim'), 'Lamp 2');
+    await submit(container.querySelector('form'));
+    await settle();
+    expect(store().entities.map((e) => e.name)).toEqual(['Lamp 2']);
+    expect(persist.upsertEntity).toHaveBeenCalledTimes(2);
+    expect(cloud.createEntity).toHaveBeenCalledTimes(1);
+    expect(store().syncStatus).toBe('synced');
+    expect(onClose).toHaveBeenCalledTimes(2);
+  });
+
+  it('logs a refused link insert, ignores "23505", and still ends synced', async () => {
+    cloud.insertCloudLink!.mockResolvedValueOnce({ code: '23505', message: 'dup', details: null, hint: null });
+    cloud.insertCloudLink!.mockResolvedValueOnce({ code: '42501', message: 'denied', details: null, hint: null });
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const container = await render(<EntryEditor onClose={() => {}} editEntity={null} presetType="item" />);
+    await typeInto(field(container, 'İsim'), 'Lamp');
+    await typeBody(field(container, 'Gövde Metni (bir kayda atıf yapmak için @ yazın)') as HTMLTextAreaElement, `[[${AYLA}|A]][[${BORA}|B]]`);
+    await submit(container.querySelector('form'));
+    await settle();
+    expect(logged.mock.calls).toEqual([['Link error:', { code: '42501', message: 'denied', details: null, hint: null }]]);
+    expect(store().syncStatus).toBe('synced');
+  });
+});
+
+describe('editing', () => {
+  it('fills the form, keeps incoming links and the images the store has now', async () => {
+    const edited = entity(AYLA, 'Ayla', { data: { status: 'dead', aliases: ['Kara'], affiliationIds: ['zzz'] }, tags: ['x', 'y'], body: 'b', imagePaths: ['one'] });
+    useAppStore.setState({
+      entities: [edited, entity(BORA, 'Bora', { type: 'faction' })],
+      links: [{ sourceId: BORA, targetId: AYLA, relationshipType: 'enemy', relationshipLabel: 'feud' }],
+    });
+    const onClose = vi.fn();
+    const container = await render(<EntryEditor onClose={onClose} editEntity={edited} presetType="character" />);
+    expect(container.querySelector('h3')!.textContent).toBe('Kaydı Düzenle');
+    expect(byText(container, 'Karakter', 'button')).toBeNull();
+    expect((field(container, 'Durum') as HTMLSelectElement).value).toBe('dead');
+    expect((field(container, 'Nam-ı Diğer (virgülle ayır)') as HTMLInputElement).value).toBe('Kara');
+    expect((field(container, 'Etiketler (virgülle ayır)') as HTMLInputElement).value).toBe('x, y');
+    expect(container.querySelector('[data-testid=relationship-rows]')!.textContent).toBe('BoraDüşman"feud"kaldır');
+    // The record itself is never offered, and a record with a row is not offered again.
+    await typeInto(container.querySelector('input[placeholder="Bir kayıt ara..."]'), 'a');
+    expect(container.querySelector('[data-testid=relationship-matches]')).toBeNull();
+
+    // An upload finished while the editor was open.
+    act(() => store().updateEntity(AYLA, { imagePaths: ['one', 'two'] }));
+    await submit(container.querySelector('form'));
+    await settle();
+
+    const saved = store().entities[0]!;
+    expect(saved.userId).toBe('usr');
+    expect(saved.imagePaths).toEqual(['one', 'two']);
+    expect(saved.createdAt).toBe('c0');
+    expect(saved.data).toEqual({ status: 'dead', aliases: ['Kara'], affiliationIds: [] });
+    expect(store().links).toEqual([{ sourceId: BORA, targetId: AYLA, relationshipType: 'enemy', relationshipLabel: 'feud' }]);
+    expect(writes.slice(0, 3)).toEqual([
+      ['upsertEntity', AYLA],
+      ['setLinks', AYLA, []],
+      ['setLinks', BORA, [{ sourceId: BORA, targetId: AYLA, relationshipType: 'enemy', relationshipLabel: 'feud' }]],
+    ]);
+    expect(cloud.updateEntity).toHaveBeenCalledWith(AYLA, expect.objectContaining({ id: AYLA, name: 'Ayla' }));
+    expect(JSON.parse(localStorage.getItem(SYNC_QUEUE_KEY)!)[0].action).toBe('update');
+  });
+
+  it('"✕" and the cancel button close without writing', async () => {
+    const onClose = vi.fn();
+    const container = await render(<EntryEditor onClose={onClose} editEntity={null} presetType="event" />);
+    await typeInto(field(container, 'İsim'), 'Never');
+    await click(byText(container, '✕', 'button'));
+    await click(byText(container, 'İptal', 'button'));
+    expect(onClose).toHaveBeenCalledTimes(2);
+    expect(store().entities).toHaveLength(2);
+    expect(persist.upsertEntity).not.toHaveBeenCalled();
+  });
+});
