@@ -39,6 +39,15 @@ export async function clickText(session, text, selector = 'button') {
   await session.click(await elementWithText(session, text, selector));
 }
 
+// Scrolls the element to the middle of its scrolling box the way a user would
+// bring it into sight, then clicks it for real. The driver itself does not
+// scroll a box inside the page, so an element below a dialog's fold is
+// otherwise reported as covered.
+export async function revealAndClick(session, elementId) {
+  await session.execute('arguments[0].scrollIntoView({ block: "center" })', { [W3C_ELEMENT]: elementId });
+  await session.click(elementId);
+}
+
 // A real click at a point of the page's viewport.
 export async function clickAt(session, x, y) {
   await session.command('POST', '/actions', {

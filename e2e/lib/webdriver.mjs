@@ -70,6 +70,15 @@ export class Session {
     return this.command('POST', `/element/${elementId}/click`, {});
   }
 
+  clear(elementId) {
+    return this.command('POST', `/element/${elementId}/clear`, {});
+  }
+
+  // Types into the element as key presses, after WebDriver has focused it.
+  sendKeys(elementId, text) {
+    return this.command('POST', `/element/${elementId}/value`, { text });
+  }
+
   switchToFrame(elementId) {
     return this.command('POST', '/frame', { id: elementId === null ? null : { [W3C_ELEMENT]: elementId } });
   }

@@ -1,0 +1,98 @@
+// The record editor in the real window: a new record with its type fields and
+// tags, "@" completion typed with real keys, relationship rows, and what the
+// save leaves on the host.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { startStandin } from '../web/standin/server.mjs';
+import { launchForTest, startDisplay, waitFor } from './lib/app.mjs';
+import { invokeInPage } from './lib/page.mjs';
+import { clickText, elementWithText, revealAndClick } from './lib/ui.mjs';
+import { STANDIN_PORT, dbQuery, openTypeGrid, signUp } from './lib/workspace.mjs';
+
+let screen;
+let standin;
+before(async () => {
+  screen = await startDisplay();
+  standin = await startStandin({ port: STANDIN_PORT });
+});
+after(async () => {
+  await standin?.close();
+  await screen?.stop();
+});
+
+// The editor's field under a caption (its label's text).
+async function editorField(session, caption) {
+  const found = await session.execute(
+    `const label = [...document.querySelectorAll('[role=dialog] label')].find((l) => l.textContent === arguments[0]);
+     return label ? document.getElementById(label.htmlFor) : null;`,
+    caption,
+  );
+  if (!found) throw new Error(`no field ${caption}`);
+  return Object.values(found)[0];
+}
+
+const cards = (session) =>
+  session.execute('return [...document.querySelectorAll("main article")].map((card) => [card.querySelector("h3").textContent, [...card.querySelectorAll("span.rounded-\\\\[10px\\\\]")].map((t) => t.textContent)])');
+
+test('a new faction with tags, then a character that mentions it through "@" and links it', async (t) => {
+  const app = await launchForTest(t, screen.display);
+  const { session } = app;
+  await signUp(session, 'editor@quorvane.test');
+
+  await openTypeGrid(session, 'Fraksiyon');
+  await clickText(session, 'Yeni Öge');
+  await waitFor(() => session.execute('return document.querySelector("[role=dialog] h3")?.textContent === "Yeni Öge"'), { what: 'the editor' });
+  assert.equal(await session.execute('return document.querySelector("[role=dialog] button[aria-pressed=true]").textContent'), 'Fraksiyon');
+
+  await session.sendKeys(await editorField(session, 'İsim'), 'Kızıl Çember');
+  await session.sendKeys(await editorField(session, 'Hiyerarşi Notları'), 'Konsey <b>yönetir</b>');
+  await session.sendKeys(await editorField(session, 'Etiketler (virgülle ayır)'), ' a, ,b ,a,');
+  await revealAndClick(session, await elementWithText(session, 'Oluştur', '[role=dialog] button'));
+  await waitFor(() => session.execute('return document.querySelector("[role=dialog]") === null'), { what: 'the editor closed' });
+
+  assert.deepEqual(await cards(session), [['Kızıl Çember', ['a', 'b', 'a']]]);
+  const count = await session.execute(
+    'return [...document.querySelectorAll("aside nav button")].find((b) => b.textContent.startsWith("Fraksiyon")).textContent',
+  );
+  assert.equal(count, 'Fraksiyon1');
+  const [faction] = dbQuery(app.profile.database, "SELECT id, type, tags, data FROM entities WHERE name = 'Kızıl Çember'");
+  assert.equal(faction.type, 'faction');
+  assert.deepEqual(JSON.parse(faction.tags), ['a', 'b', 'a']);
+  assert.deepEqual(JSON.parse(faction.data), { leaderIds: [], memberIds: [], rivalFactionIds: [], hierarchyNotes: 'Konsey <b>yönetir</b>' });
+
+  // A character: status, a row for the faction chosen type-first, and a mention typed with real keys.
+  await openTypeGrid(session, 'Karakter');
+  await clickText(session, 'Yeni Öge');
+  await session.sendKeys(await editorField(session, 'İsim'), 'Ayla');
+  await session.click(await session.findCss('[role=dialog] select option[value=dead]'));
+  await session.click(await session.findCss('[role=dialog] select[aria-label="İlişkiler"] option[value=enemy]'));
+  await session.sendKeys(await session.findCss('[role=dialog] input[placeholder="Açıklama (opsiyonel)"]'), 'eski kan');
+  await session.sendKeys(await session.findCss('[role=dialog] input[placeholder="Bir kayıt ara..."]'), 'kızıl');
+  await session.click(await elementWithText(session, 'Kızıl ÇemberFraksiyon', '[data-testid=relationship-matches] button'));
+  assert.equal(
+    await session.execute('return document.querySelector("[data-testid=relationship-rows]").textContent'),
+    'Kızıl ÇemberDüşman"eski kan"kaldır',
+  );
+
+  const body = await editorField(session, 'Gövde Metni (bir kayda atıf yapmak için @ yazın)');
+  await session.sendKeys(body, 'Önce @kız');
+  await waitFor(() => session.execute('return document.querySelector("[data-testid=mention-matches]") !== null'), { what: 'the mention list' });
+  await session.click(await elementWithText(session, 'Kızıl ÇemberFraksiyon', '[data-testid=mention-matches] button'));
+  await session.sendKeys(body, ' ile savaştı.');
+  const bodyText = await session.execute('return document.activeElement.value');
+  assert.equal(bodyText, `Önce [[${faction.id}|Kızıl Çember]] ile savaştı.`);
+  await revealAndClick(session, await elementWithText(session, 'Oluştur', '[role=dialog] button'));
+  await waitFor(() => session.execute('return document.querySelector("[role=dialog]") === null'), { what: 'the editor closed' });
+
+  const [ayla] = dbQuery(app.profile.database, "SELECT id, body, data FROM entities WHERE name = 'Ayla'");
+  assert.equal(ayla.body, bodyText);
+  assert.equal(JSON.parse(ayla.data).status, 'dead');
+  // The mention and the row name one record: one untyped link, first one wins.
+  const links = await invokeInPage(session, 'get_links');
+  assert.deepEqual(links.value, [{ sourceId: ayla.id, targetId: faction.id }]);
+  await waitFor(async () => {
+    const state = await (await fetch(`${standin.url}/__state`)).json();
+    return state.tables.entities.length === 2 && state.tables.links.length === 1;
+  }, { what: 'the backend rows' });
+});
