@@ -100,7 +100,7 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
                   id={`${ids}-status`}
                   value={fields.status}
                   onChange={(event) => setField('status')(event.target.value)}
-                  className={FIELD_CLASS}
+                  className={`${FIELD_CLASS} !pr-8`}
                 >
                   {CHARACTER_STATUSES.map((status) => (
                     <option key={status} value={status}>

@@ -74,7 +74,7 @@ export function RelationshipEditor({ rows, onRowsChange, entities, editedId, lan
           value={type}
           onChange={(event) => setType(event.target.value)}
           aria-label={translateKey('entry.relationships', lang)}
-          className="rounded-[3px] border border-[var(--hairline)] bg-[var(--paper)] px-2 py-2 text-[13px] text-[var(--ink)] outline-none focus:border-[var(--thread)]"
+          className="rounded-[3px] border border-[var(--hairline)] bg-[var(--paper)] py-2 pl-2.5 pr-8 text-[13px] text-[var(--ink)] outline-none focus:border-[var(--thread)]"
         >
           {RELATION_TYPES.map((relation) => (
             <option key={relation} value={relation}>
