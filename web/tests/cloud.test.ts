@@ -9,6 +9,9 @@ import type { Entity } from '../src/store';
 
 const KEY = 'sb_publishable_standinKey0123456789abcdefghi';
 const UUID = '[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}';
+// Ids of the form the host and the page make.
+const USER_ID = '3b9f2c1e-8d4a-4f6b-9e2d-7c1a5b3e9f04';
+const RECORD_ID = 'a7e4d2c9-1b3f-4e8a-8c6d-2f9b0e7a4d11';
 
 type LogEntry = {
   method: string;
@@ -169,24 +172,29 @@ describe('failures', () => {
   it('a failed universe create or upload throws', async () => {
     await failNext([{ path: '/rest/v1/universes', status: 500 }, { path: '/storage/v1/object/images', status: 500 }]);
     await expect(api.createUniverse('x', 'u')).rejects.toBeTruthy();
-    await expect(api.uploadImage(new File([new Uint8Array([1])], 'a.png'), 'u', 'e')).rejects.toBeTruthy();
+    await expect(api.uploadImage(new File([new Uint8Array([1])], 'a.png', { type: 'image/png' }), USER_ID, RECORD_ID)).rejects.toMatchObject({
+      message: 'injected failure',
+    });
   });
 });
 
 describe('uploadImage', () => {
   const png = () => new File([new Uint8Array([0x89, 0x50, 0x4e, 0x47])], 'portrait.final.png', { type: 'image/png' });
+  const escaped = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  const storedKeys = async () => Object.keys((await (await control('/__state')).json()).objects);
 
-  it('stores the file under user/record/uuid.extension and answers its public address', async () => {
-    const address = await api.uploadImage(png(), 'user-1', 'rec-1');
-    const match = new RegExp(`^${standin.url}/storage/v1/object/public/images/user-1/rec-1/(${UUID})\\.png$`).exec(address);
+  it('stores the file under user/record/uuid.extension with its type and answers its public address', async () => {
+    const address = await api.uploadImage(png(), USER_ID, RECORD_ID);
+    const match = new RegExp(`^${standin.url}/storage/v1/object/public/images/${USER_ID}/${RECORD_ID}/(${UUID})\\.png$`).exec(address);
     expect(match, address).not.toBeNull();
     const [entry] = await requests();
-    expect(entry).toMatchObject({ method: 'POST', path: `/storage/v1/object/images/user-1/rec-1/${match![1]}.png`, status: 200 });
+    expect(entry).toMatchObject({ method: 'POST', path: `/storage/v1/object/images/${USER_ID}/${RECORD_ID}/${match![1]}.png`, status: 200 });
     expect(entry.headers['x-upsert']).toBe('false');
     expect(entry.body).toMatchObject({ cacheControl: '3600', size: 4, type: 'image/png' });
     // The public address serves the bytes.
     const served = await fetch(address);
     expect(served.status).toBe(200);
+    expect(served.headers.get('content-type')).toBe('image/png');
     expect(new Uint8Array(await served.arrayBuffer())).toEqual(new Uint8Array([0x89, 0x50, 0x4e, 0x47]));
   });
 
@@ -196,15 +204,43 @@ describe('uploadImage', () => {
     ['.hidden', 'hidden'],
     ['kedi fotoğrafı.jpeğ', 'jpeğ'],
     ['ad soyad', 'ad soyad'],
-  ])('file %j gets the extension %j, percent-encoded in the address', async (name, extension) => {
-    const address = await api.uploadImage(new File(['x'], name), 'user-1', 'rec-1');
-    expect(address).toMatch(new RegExp(`/images/user-1/rec-1/${UUID}\\.${encodeURI(extension).replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`));
-    expect(address).not.toMatch(/[\s\u0080-\uffff]/);
-    const stored = Object.keys((await (await control('/__state')).json()).objects);
-    expect(stored).toHaveLength(1);
-    expect(stored[0]).toMatch(new RegExp(`^images/user-1/rec-1/${UUID}\\.`));
-    expect(stored[0].endsWith(`.${extension}`)).toBe(true);
+    ['a.p#ng', 'p#ng'],
+    ['a.p?ng=1', 'p?ng=1'],
+    ['a.p%41ng', 'p%41ng'],
+    ['a.p&n+g;', 'p&n+g;'],
+  ])('file %j gets the extension %j, percent-encoded in both addresses', async (name, extension) => {
+    const address = await api.uploadImage(new File(['x'], name, { type: 'image/webp' }), USER_ID, RECORD_ID);
+    const tail = `/images/${USER_ID}/${RECORD_ID}/(${UUID})\\.${escaped(encodeURIComponent(extension))}$`;
+    const object = new RegExp(tail).exec(address);
+    expect(object, address).not.toBeNull();
+    expect(address).not.toMatch(/[\s#?\u0080-\uffff]/);
+    // The upload went to the same object, and its name holds the extension as typed.
+    const [entry] = await requests();
+    expect(entry.path).toBe(`/storage/v1/object/images/${USER_ID}/${RECORD_ID}/${object![1]}.${extension}`);
+    expect(entry.query).toEqual({});
+    expect(await storedKeys()).toEqual([`images/${USER_ID}/${RECORD_ID}/${object![1]}.${extension}`]);
     expect((await fetch(address)).status).toBe(200);
+  });
+
+  it.each([
+    ['a user id that is not hexadecimal', 'user-1', RECORD_ID],
+    ['a record id that climbs out of its folder', USER_ID, '../x'],
+    ['a record id with a slash', USER_ID, 'abc/def'],
+    ['an empty record id', USER_ID, ''],
+    ['an upper-case id', USER_ID.toUpperCase(), RECORD_ID],
+  ])('refuses %s and sends nothing', async (_, userId, recordId) => {
+    await expect(api.uploadImage(png(), userId, recordId)).rejects.toThrow(/hexadecimal/);
+    expect(await requests()).toEqual([]);
+  });
+
+  it.each([
+    ['no type', ''],
+    ['a text file', 'text/plain'],
+    ['markup', 'text/html'],
+    ['a type that only ends in image', 'application/x-image/'],
+  ])('refuses a file with %s and sends nothing', async (_, type) => {
+    await expect(api.uploadImage(new File(['<b>x</b>'], 'x.png', { type }), USER_ID, RECORD_ID)).rejects.toThrow(/Not an image/);
+    expect(await requests()).toEqual([]);
   });
 
   it('never replaces an existing object', async () => {

@@ -1,6 +1,6 @@
 import { createClient } from '@supabase/supabase-js';
 import type { Link } from '../store';
-import { imageObjectPath, toCloudLinkRow } from './rows';
+import { encodeObjectPath, imageObjectPath, toCloudLinkRow } from './rows';
 import type { CloudConfig, CloudEntityRow, CloudError, CloudUniverseRow } from './types';
 
 const IMAGE_BUCKET = 'images';
@@ -37,13 +37,20 @@ export function createCloudApi(config: CloudConfig) {
       if (error) throw error;
     },
 
-    /** Stores the file under a new object path (never replacing one) and answers its public address. */
+    /**
+     * Stores an image file under a new object path (never replacing one) and
+     * answers its public address. Throws for a file that is not an image.
+     */
     async uploadImage(file: File, userId: string, entityId: string): Promise<string> {
+      if (!file.type.startsWith('image/')) throw new Error(`Not an image file: "${file.type}"`);
       const bucket = client.storage.from(IMAGE_BUCKET);
-      const path = imageObjectPath(userId, entityId, file.name);
-      const { error } = await bucket.upload(path, file, { cacheControl: '3600', upsert: false });
+      // The client puts the path into both addresses as it is given: it must
+      // arrive encoded. The public address is encoded whole by the client
+      // (which would encode the "%"s again), so it is built from the bucket's.
+      const path = encodeObjectPath(imageObjectPath(userId, entityId, file.name));
+      const { error } = await bucket.upload(path, file, { cacheControl: '3600', upsert: false, contentType: file.type });
       if (error) throw error;
-      return bucket.getPublicUrl(path).data.publicUrl;
+      return bucket.getPublicUrl('').data.publicUrl + path;
     },
 
     /** Never throws: answers the service's error, or null. */

@@ -1,7 +1,7 @@
 // The cloud module itself (supabase.ts) is only ever loaded through loadCloudApi.
 export { loadCloudApi } from './loadCloudApi';
 export type { CloudApi } from './client';
-export { imageObjectPath, isLinkInsertDone, toCloudLinkRow, toCloudRow } from './rows';
+export { encodeObjectPath, imageObjectPath, isLinkInsertDone, toCloudLinkRow, toCloudRow } from './rows';
 export {
   SYNC_QUEUE_KEY,
   enqueueChange,

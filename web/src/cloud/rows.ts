@@ -35,9 +35,27 @@ function fileExtension(fileName: string): string {
   return dot === -1 ? fileName : fileName.slice(dot + 1);
 }
 
-/** "<user>/<record>/<new uuid>.<extension>" in the bucket `images`. */
+// The ids the host and the page make. An imported record can carry any id;
+// one such as "../x" must never become folders of the bucket.
+const FOLDER_ID = /^[0-9a-f-]+$/;
+
+/**
+ * "<user>/<record>/<new uuid>.<extension>" in the bucket `images`. Throws when
+ * either id is not of the form the host and the page make.
+ */
 export function imageObjectPath(userId: string, entityId: string, fileName: string, objectId: string = newUuid()): string {
+  if (!FOLDER_ID.test(userId) || !FOLDER_ID.test(entityId)) {
+    throw new Error('Image folder ids must be lower-case hexadecimal digits and hyphens');
+  }
   return `${userId}/${entityId}/${objectId}.${fileExtension(fileName)}`;
+}
+
+/**
+ * The object path as it stands in an address: each segment percent-encoded,
+ * so "#", "?" or "%" in a file's extension stay part of the object's name.
+ */
+export function encodeObjectPath(objectPath: string): string {
+  return objectPath.split('/').map(encodeURIComponent).join('/');
 }
 
 /** A link insert is done when it succeeded or the pair already has a row ("23505"). */
