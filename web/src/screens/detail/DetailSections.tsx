@@ -1,0 +1,143 @@
+// The blocks of the detail panel, one component per kind of block.
+import type { ReactNode } from 'react';
+import { renderMentions } from '../../mentions';
+import type { DetailBlock, RecordRef } from './detailBlocks';
+import { selectRecord } from './detailActions';
+
+const RULE = 'border-b border-dashed border-[var(--hairline)]';
+const SMALL_CAPS = 'font-mono text-[10.5px] uppercase text-[var(--ink-soft)]';
+const ROUND_BUTTON = 'flex h-[26px] w-[26px] items-center justify-center rounded-full border border-[var(--hairline)] bg-[var(--paper)] text-[13px] transition-colors';
+
+function RecordChip({ record }: { record: RecordRef }) {
+  return (
+    <button type="button" className="link-chip" onClick={() => selectRecord(record.id)}>
+      @{record.name}
+    </button>
+  );
+}
+
+function Row({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <div className={`flex gap-[10px] px-[28px] py-[12px] ${RULE}`}>
+      <div className={`w-[105px] shrink-0 pt-[2px] ${SMALL_CAPS}`}>{label}</div>
+      <div className="min-w-0 flex-1 break-words text-[13px]">{children}</div>
+    </div>
+  );
+}
+
+export function Header({ block, onEdit, onDelete }: { block: Extract<DetailBlock, { kind: 'header' }>; onEdit: () => void; onDelete: () => void }) {
+  return (
+    <div className={`relative px-[28px] pb-[20px] pt-[26px] ${RULE}`}>
+      <div className="absolute right-[20px] top-[18px] flex gap-[6px]">
+        <button type="button" onClick={onEdit} className={`${ROUND_BUTTON} text-[var(--ink)] hover:border-[var(--ink)]`}>
+          ✎
+        </button>
+        <button type="button" onClick={onDelete} className={`${ROUND_BUTTON} text-[var(--thread)] hover:border-[var(--thread)]`}>
+          ✕
+        </button>
+      </div>
+      <div className="pr-[64px] font-mono text-[10px] uppercase tracking-[0.12em] text-[var(--thread)]">{block.caption}</div>
+      <h2 className="mt-[6px] break-words font-fraunces text-[30px] font-bold leading-tight">{block.name}</h2>
+      {block.alias !== '' && <div className="mt-[4px] font-fraunces text-[14px] italic text-[var(--ink-soft)]">{block.alias}</div>}
+    </div>
+  );
+}
+
+function Relationships({ block }: { block: Extract<DetailBlock, { kind: 'relationships' }> }) {
+  return (
+    <div className={`px-[28px] py-[14px] ${RULE}`}>
+      <div className={`mb-[8px] ${SMALL_CAPS}`}>{block.heading}</div>
+      {block.lines.map((line) => (
+        <div key={line.key} className="flex flex-wrap items-center gap-[8px] py-[3px] text-[13px]">
+          <span className="rounded-[2px] px-[6px] py-px font-mono text-[11px] uppercase text-[var(--card)]" style={{ background: line.badgeColor }}>
+            {line.badge}
+          </span>
+          <RecordChip record={line.other} />
+          {line.label !== '' && <span className="text-[11.5px] italic text-[var(--ink-soft)]">— {line.label}</span>}
+        </div>
+      ))}
+    </div>
+  );
+}
+
+function Backlinks({ block }: { block: Extract<DetailBlock, { kind: 'backlinks' }> }) {
+  return (
+    <div className="px-[28px] py-[16px]">
+      <div className={`mb-[8px] ${SMALL_CAPS}`}>{block.heading}</div>
+      {block.backlinks.map((backlink, index) => (
+        <button
+          key={index}
+          type="button"
+          onClick={() => selectRecord(backlink.id)}
+          className="flex w-full items-center gap-[8px] border-t border-[var(--hairline)] py-[8px] text-left text-[13px] transition-colors hover:text-[var(--thread)]"
+        >
+          <span className="text-[11px] text-[var(--thread)]">→</span>
+          <span className="min-w-0 break-words">{backlink.name}</span>
+        </button>
+      ))}
+    </div>
+  );
+}
+
+/** One block below the header; the gallery is the panel's, as it carries the add action. */
+export function Section({ block }: { block: Exclude<DetailBlock, { kind: 'header' | 'images' }> }) {
+  switch (block.kind) {
+    case 'row':
+      return <Row label={block.label}>{block.value}</Row>;
+    case 'groups':
+      return (
+        <Row label={block.label}>
+          <span className="flex flex-wrap gap-x-[10px] gap-y-[2px]">
+            {block.members.map((member, index) => (
+              <RecordChip key={index} record={member} />
+            ))}
+          </span>
+        </Row>
+      );
+    case 'relationships':
+      return <Relationships block={block} />;
+    case 'tags':
+      return (
+        <Row label={block.label}>
+          <span className="flex flex-wrap gap-[6px]">
+            {block.tags.map((tag, index) => (
+              <span key={index} className="rounded-[10px] border border-[var(--hairline)] px-[8px] py-px font-mono text-[10px] text-[var(--ink-soft)]">
+                {tag}
+              </span>
+            ))}
+          </span>
+        </Row>
+      );
+    case 'body':
+      return (
+        <div className="break-words px-[28px] py-[18px] text-[14.5px] leading-[1.7] text-[var(--ink)]">
+          {renderMentions(block.body, block.names)}
+        </div>
+      );
+    case 'backlinks':
+      return <Backlinks block={block} />;
+  }
+}
+
+// Called once, when the box appears: it is the panel's last block and may lie below the fold.
+const reveal = (box: HTMLDivElement | null) => box?.scrollIntoView?.({ block: 'nearest' });
+
+export function DeleteConfirmation({ text, confirm, cancel, onConfirm, onCancel }: { text: string; confirm: string; cancel: string; onConfirm: () => void; onCancel: () => void }) {
+  return (
+    <div
+      ref={reveal}
+      data-testid="delete-confirmation"
+      className="mx-[28px] my-[18px] rounded-[3px] border border-[var(--thread)] p-[14px]"
+    >
+      <p className="text-[13px]">{text}</p>
+      <div className="mt-[12px] flex gap-[8px]">
+        <button type="button" onClick={onConfirm} className="rounded-[3px] bg-[var(--thread)] px-[12px] py-[5px] text-[12.5px] font-semibold text-[var(--card)] hover:bg-[var(--thread-soft)]">
+          {confirm}
+        </button>
+        <button type="button" onClick={onCancel} className="rounded-[3px] border border-[var(--hairline)] px-[12px] py-[5px] text-[12.5px] hover:border-[var(--ink)]">
+          {cancel}
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,52 @@
+import { useState } from 'react';
+import { useAppStore } from '../../store';
+import { translateKey } from '../../texts';
+import { PlusIcon } from '../shared/icons';
+import { ImageViewer } from './ImageViewer';
+
+export interface ImageGalleryProps {
+  images: readonly string[];
+  /** Given: an add tile follows the thumbnails. */
+  onAdd?: () => void;
+}
+
+const TILE = 'aspect-square overflow-hidden rounded-[2px]';
+
+/** A record's images as square thumbnails in three columns; a click opens one in the viewer. */
+export function ImageGallery({ images, onAdd }: ImageGalleryProps) {
+  const lang = useAppStore((s) => s.lang);
+  const [open, setOpen] = useState<number | null>(null);
+  if (images.length === 0 && !onAdd) return null;
+  return (
+    <div className="border-b border-dashed border-[var(--hairline)] px-[28px] py-[16px]">
+      <div className="mb-[10px] font-mono text-[10.5px] uppercase text-[var(--ink-soft)]">
+        {translateKey('detail.images', lang)} ({images.length})
+      </div>
+      <div className="grid grid-cols-3 gap-[8px]">
+        {images.map((src, index) => (
+          <button
+            key={index}
+            type="button"
+            onClick={() => setOpen(index)}
+            className={`${TILE} border border-[var(--hairline)] bg-[var(--paper)] transition-opacity hover:opacity-85`}
+          >
+            <img src={src} alt="" className="h-full w-full object-cover" />
+          </button>
+        ))}
+        {onAdd && (
+          <button
+            type="button"
+            data-testid="add-image"
+            onClick={onAdd}
+            className={`${TILE} flex items-center justify-center border border-dashed border-[var(--hairline)] text-[var(--ink-soft)] transition-colors hover:border-[var(--ink)] hover:text-[var(--ink)]`}
+          >
+            <PlusIcon size={18} />
+          </button>
+        )}
+      </div>
+      {open !== null && open < images.length && (
+        <ImageViewer images={images} index={open} onShow={setOpen} onClose={() => setOpen(null)} />
+      )}
+    </div>
+  );
+}

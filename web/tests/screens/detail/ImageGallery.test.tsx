@@ -1,0 +1,84 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { useAppStore } from '../../../src/store';
+import { ImageGallery } from '../../../src/screens/detail/ImageGallery';
+import { byText, cleanup, click, render } from '../dom';
+
+afterEach(cleanup);
+
+const IMAGES = ['data:image/png;base64,AA==', 'data:image/png;base64,BB==', 'data:image/png;base64,CC=='];
+const viewer = () => document.querySelector<HTMLElement>('[data-testid=image-viewer]');
+const shownImage = () => viewer()!.querySelector('img')!.getAttribute('src');
+const thumbnails = (container: HTMLElement) => [...container.querySelectorAll<HTMLButtonElement>('.grid > button:not([data-testid])')];
+
+describe('gallery', () => {
+  it('shows nothing for no images and no add action', async () => {
+    const container = await render(<ImageGallery images={[]} />);
+    expect(container.innerHTML).toBe('');
+  });
+
+  it('shows the count and the add tile alone for no images; the tile calls the action', async () => {
+    const onAdd = vi.fn();
+    useAppStore.setState({ lang: 'en' });
+    const container = await render(<ImageGallery images={[]} onAdd={onAdd} />);
+    expect(container.textContent).toBe('Images (0)');
+    expect(thumbnails(container)).toHaveLength(0);
+    await click(container.querySelector('[data-testid=add-image]'));
+    expect(onAdd).toHaveBeenCalledTimes(1);
+  });
+
+  it('shows one square thumbnail per image in order, with empty alternative text, and no add tile without the action', async () => {
+    const container = await render(<ImageGallery images={IMAGES} />);
+    expect(container.textContent).toBe('Görseller (3)');
+    const images = thumbnails(container).map((tile) => tile.querySelector('img')!);
+    expect(images.map((img) => [img.getAttribute('src'), img.getAttribute('alt')])).toEqual(IMAGES.map((src) => [src, '']));
+    expect(container.querySelector('[data-testid=add-image]')).toBeNull();
+  });
+});
+
+describe('viewer', () => {
+  it('opens over the whole document, outside the gallery, at the clicked image', async () => {
+    const container = await render(<ImageGallery images={IMAGES} />);
+    await click(thumbnails(container)[1]!);
+    expect(viewer()!.parentElement).toBe(document.body);
+    expect(container.contains(viewer())).toBe(false);
+    expect(viewer()!.className).toContain('fixed');
+    expect(viewer()!.className).toContain('inset-0');
+    expect(shownImage()).toBe(IMAGES[1]);
+  });
+
+  it('"›" and "‹" step with wrap-around without closing', async () => {
+    const container = await render(<ImageGallery images={IMAGES} />);
+    await click(thumbnails(container)[2]!);
+    await click(byText(viewer()!, '›', 'button'));
+    expect(shownImage()).toBe(IMAGES[0]);
+    await click(byText(viewer()!, '‹', 'button'));
+    expect(shownImage()).toBe(IMAGES[2]);
+    await click(byText(viewer()!, '‹', 'button'));
+    expect(shownImage()).toBe(IMAGES[1]);
+  });
+
+  it.each([
+    ['the image does nothing', (overlay: HTMLElement) => overlay.querySelector('img'), true],
+    ['the overlay closes', (overlay: HTMLElement) => overlay, false],
+    ['"✕" closes', (overlay: HTMLElement) => byText(overlay, '✕', 'button'), false],
+  ])('a click on %s', async (_, target, staysOpen) => {
+    const container = await render(<ImageGallery images={IMAGES} />);
+    await click(thumbnails(container)[0]!);
+    await click(target(viewer()!));
+    expect(viewer() !== null).toBe(staysOpen);
+  });
+
+  it('one image shows no steps', async () => {
+    const container = await render(<ImageGallery images={IMAGES.slice(0, 1)} />);
+    await click(thumbnails(container)[0]!);
+    expect([...viewer()!.querySelectorAll('button')].map((button) => button.textContent)).toEqual(['✕']);
+  });
+
+  it('goes away with the gallery', async () => {
+    const container = await render(<ImageGallery images={IMAGES} />);
+    await click(thumbnails(container)[0]!);
+    await cleanup();
+    expect(viewer()).toBeNull();
+  });
+});
