@@ -29,7 +29,7 @@ function record(id: string, name: string, fields: Partial<Entity> = {}): Entity 
 let writes: string[];
 let persist: Record<string, ReturnType<typeof vi.fn>>;
 let cloud: Record<string, ReturnType<typeof vi.fn>>;
-let onEdit: ReturnType<typeof vi.fn>;
+let onEdit: ReturnType<typeof vi.fn<(entity: Entity) => void>>;
 let unsubscribe: () => void;
 
 const store = () => useAppStore.getState();
