@@ -1,6 +1,7 @@
 // The blocks of the detail panel, one component per kind of block.
 import type { ReactNode } from 'react';
 import { renderMentions } from '../../mentions';
+import { TagChips } from '../shared/TagChips';
 import type { DetailBlock, RecordRef } from './detailBlocks';
 import { selectRecord } from './detailActions';
 
@@ -99,13 +100,7 @@ export function Section({ block }: { block: Exclude<DetailBlock, { kind: 'header
     case 'tags':
       return (
         <Row label={block.label}>
-          <span className="flex flex-wrap gap-[6px]">
-            {block.tags.map((tag, index) => (
-              <span key={index} className="rounded-[10px] border border-[var(--hairline)] px-[8px] py-px font-mono text-[10px] text-[var(--ink-soft)]">
-                {tag}
-              </span>
-            ))}
-          </span>
+          <TagChips tags={block.tags} />
         </Row>
       );
     case 'body':

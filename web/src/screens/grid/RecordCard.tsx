@@ -1,6 +1,7 @@
 import { memo } from 'react';
 import { useAppStore, type Entity } from '../../store';
 import { ENTITY_COLORS, entityTypeLabel, isEntityType } from '../../texts';
+import { TagChips } from '../shared/TagChips';
 import { aliasLine, statusDotColor } from './cardView';
 
 /** One record as an index card; a click opens it in the detail panel. */
@@ -27,15 +28,7 @@ export const RecordCard = memo(function RecordCard({ entity }: { entity: Entity 
         </div>
         <h3 className="mt-1 break-words font-fraunces text-[19px] font-bold leading-tight">{entity.name}</h3>
         <div className="mb-[12px] mt-1 text-[12.5px] text-[var(--ink-soft)]">{aliasLine(entity, lang)}</div>
-        {entity.tags.length > 0 && (
-          <div className="flex flex-wrap gap-[6px]">
-            {entity.tags.map((tag, index) => (
-              <span key={index} className="rounded-[10px] border border-[var(--hairline)] px-2 py-px font-mono text-[10px] text-[var(--ink-soft)]">
-                {tag}
-              </span>
-            ))}
-          </div>
-        )}
+        {entity.tags.length > 0 && <TagChips tags={entity.tags} />}
       </div>
     </article>
   );
