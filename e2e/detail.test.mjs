@@ -12,9 +12,7 @@ import { startStandin } from '../web/standin/server.mjs';
 import { launchForTest, startDisplay, waitFor } from './lib/app.mjs';
 import { invokeInPage } from './lib/page.mjs';
 import { chooseFileFor, clickAt, clickText, elementWithText, waitForText } from './lib/ui.mjs';
-
-// The test build's hosted backend (scripts/test.sh builds with this address).
-const STANDIN_PORT = 54987;
+import { STANDIN_PORT, signUp, statusLine } from './lib/workspace.mjs';
 
 const AYLA = 'a1a1a1a1-0000-4000-8000-000000000001';
 const BILGE = 'b2b2b2b2-0000-4000-8000-000000000002';
@@ -33,18 +31,9 @@ after(async () => {
   await screen?.stop();
 });
 
-// Real typing into a field, through WebDriver.
-async function typeInto(session, selector, text) {
-  await session.command('POST', `/element/${await session.findCss(selector)}/value`, { text });
-}
-
-/** Registers on the card with real clicks and typing; answers the signed-in user and the universe's id. */
+/** Registers on the card; answers the signed-in user and the universe's id. */
 async function register(session, email) {
-  await clickText(session, 'Hesabın yok mu? Kayıt ol');
-  await typeInto(session, 'input[type=email]', email);
-  await typeInto(session, 'input[name=password]', 'pw');
-  await clickText(session, 'Kayıt Ol', 'form button');
-  await waitFor(() => session.execute('return document.querySelector("aside button.font-fraunces") !== null'), { what: 'the workspace' });
+  await signUp(session, email);
   const user = (await invokeInPage(session, 'get_session')).value;
   const universeId = await waitFor(async () => (await invokeInPage(session, 'get_universes')).value?.[0]?.id, { what: 'the universe' });
   return { user, universeId };
@@ -109,7 +98,7 @@ async function closePanel(session) {
 const panelText = (session) => session.execute('return document.querySelector(".detail-panel").textContent');
 const inPanel = (session, selector, text) => elementWithText(session, text, `.detail-panel ${selector}`);
 
-test('the panel shows a record\'s blocks, selects through its chips, shows markup as text and deletes with confirmation', async (t) => {
+test('the panel shows a record\'s blocks, selects through its chips, shows markup as text, deletes with confirmation and hands over to the editor', async (t) => {
   const { session } = await launchForTest(t, screen.display);
   const { universeId } = await register(session, 'panel@quorvane.test');
   await putAndReload(
@@ -182,7 +171,14 @@ test('the panel shows a record\'s blocks, selects through its chips, shows marku
   );
   const journal = await session.execute('return JSON.parse(localStorage.getItem("sync_queue"))');
   assert.deepEqual(journal.map(({ entityId, action, payload }) => ({ entityId, action, payload })), [{ entityId: BILGE, action: 'delete', payload: { id: BILGE } }]);
-  assert.equal(await session.execute('return document.querySelector("[data-testid=sync-status]").textContent'), 'Senkronize edildi ✓');
+  assert.equal(await statusLine(session), 'Senkronize edildi ✓');
+
+  // "✎" closes the panel and opens the editor on the shown record.
+  await openCard(session, 'Ayla');
+  await session.click(await inPanel(session, 'button', '✎'));
+  await waitFor(() => session.execute('return document.querySelector("[role=dialog] h3")?.textContent === "Kaydı Düzenle"'), { what: 'the editor' });
+  assert.equal(await session.execute('return document.querySelector("[role=dialog] input[type=text]").value'), 'Ayla');
+  assert.equal(await session.execute('return document.querySelector(".detail-panel")'), null);
 });
 
 // Three pictures that tell themselves apart by colour.
