@@ -12,7 +12,7 @@ import { startStandin } from '../web/standin/server.mjs';
 import { launchForTest, startDisplay, waitFor } from './lib/app.mjs';
 import { invokeInPage } from './lib/page.mjs';
 import { chooseFileFor, clickAt, clickText, elementWithText, waitForText } from './lib/ui.mjs';
-import { STANDIN_PORT, signUp, statusLine } from './lib/workspace.mjs';
+import { STANDIN_PORT, closePanel, entity, openCard, panelShows, putAndReload, register, statusLine } from './lib/workspace.mjs';
 
 const AYLA = 'a1a1a1a1-0000-4000-8000-000000000001';
 const BILGE = 'b2b2b2b2-0000-4000-8000-000000000002';
@@ -30,70 +30,6 @@ after(async () => {
   await standin?.close();
   await screen?.stop();
 });
-
-/** Registers on the card; answers the signed-in user and the universe's id. */
-async function register(session, email) {
-  await signUp(session, email);
-  const user = (await invokeInPage(session, 'get_session')).value;
-  const universeId = await waitFor(async () => (await invokeInPage(session, 'get_universes')).value?.[0]?.id, { what: 'the universe' });
-  return { user, universeId };
-}
-
-function entity(universeId, id, name, fields = {}) {
-  return {
-    id,
-    universeId,
-    userId: '',
-    type: 'character',
-    name,
-    data: {},
-    body: '',
-    tags: [],
-    imagePaths: [],
-    createdAt: '2024-05-01T10:00:00.000Z',
-    updatedAt: '2024-05-02T10:00:00.000Z',
-    ...fields,
-  };
-}
-
-async function put(session, record) {
-  assert.equal((await invokeInPage(session, 'upsert_entity', { entity: record })).fulfilled, true);
-}
-
-// Puts the records in place on the host, then reloads the page so the
-// restored session loads them.
-async function putAndReload(session, records, links) {
-  for (const record of records) await put(session, record);
-  for (const [sourceId, targets] of links) {
-    assert.equal((await invokeInPage(session, 'set_links', { sourceId, targets })).fulfilled, true);
-  }
-  await session.command('POST', '/refresh', {});
-  await waitFor(() => session.execute('return document.querySelectorAll("main article").length'), { what: 'the cards' });
-}
-
-// The panel once it has slid fully in.
-async function openCard(session, name) {
-  await session.click(await elementWithText(session, name, 'main article h3'));
-  await panelShows(session, name);
-}
-
-function panelShows(session, name) {
-  return waitFor(
-    () =>
-      session.execute(
-        `const panel = document.querySelector('.detail-panel.open');
-         if (!panel || panel.querySelector('h2')?.textContent !== arguments[0]) return false;
-         return Math.abs(panel.getBoundingClientRect().right - window.innerWidth) < 1;`,
-        name,
-      ),
-    { what: `the panel on ${name}` },
-  );
-}
-
-async function closePanel(session) {
-  await clickAt(session, 200, 400);
-  await waitFor(() => session.execute('return document.querySelector(".scrim") === null'), { what: 'the panel closed' });
-}
 
 const panelText = (session) => session.execute('return document.querySelector(".detail-panel").textContent');
 const inPanel = (session, selector, text) => elementWithText(session, text, `.detail-panel ${selector}`);

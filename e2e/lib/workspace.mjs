@@ -1,7 +1,10 @@
-// Signing in and reading the workspace the way a user sees it.
+// Signing in, putting records in place and reading the workspace the way a user sees it.
+import assert from 'node:assert/strict';
+
 import { waitFor } from './app.mjs';
 import { query } from './database.mjs';
-import { clickText } from './ui.mjs';
+import { invokeInPage } from './page.mjs';
+import { clickAt, elementWithText } from './ui.mjs';
 
 // The test build's hosted backend (scripts/test.sh builds with this address).
 export const STANDIN_PORT = 54987;
@@ -40,7 +43,70 @@ export async function openTypeGrid(session, caption) {
   await session.click(Object.values(row)[0]);
 }
 
-export { clickText };
+/** Registers on the card; answers the signed-in user and the universe's id. */
+export async function register(session, email) {
+  await signUp(session, email);
+  const user = (await invokeInPage(session, 'get_session')).value;
+  const universeId = await waitFor(async () => (await invokeInPage(session, 'get_universes')).value?.[0]?.id, { what: 'the universe' });
+  return { user, universeId };
+}
+
+// A record as upsert_entity takes it.
+export function entity(universeId, id, name, fields = {}) {
+  return {
+    id,
+    universeId,
+    userId: '',
+    type: 'character',
+    name,
+    data: {},
+    body: '',
+    tags: [],
+    imagePaths: [],
+    createdAt: '2024-05-01T10:00:00.000Z',
+    updatedAt: '2024-05-02T10:00:00.000Z',
+    ...fields,
+  };
+}
+
+export async function put(session, record) {
+  assert.equal((await invokeInPage(session, 'upsert_entity', { entity: record })).fulfilled, true);
+}
+
+// Puts the records in place on the host, then reloads the page so the
+// restored session loads them.
+export async function putAndReload(session, records, links) {
+  for (const record of records) await put(session, record);
+  for (const [sourceId, targets] of links) {
+    assert.equal((await invokeInPage(session, 'set_links', { sourceId, targets })).fulfilled, true);
+  }
+  await session.command('POST', '/refresh', {});
+  await waitFor(() => session.execute('return document.querySelectorAll("main article").length'), { what: 'the cards' });
+}
+
+// The panel once it has slid fully in.
+export async function openCard(session, name) {
+  await session.click(await elementWithText(session, name, 'main article h3'));
+  await panelShows(session, name);
+}
+
+export function panelShows(session, name) {
+  return waitFor(
+    () =>
+      session.execute(
+        `const panel = document.querySelector('.detail-panel.open');
+         if (!panel || panel.querySelector('h2')?.textContent !== arguments[0]) return false;
+         return Math.abs(panel.getBoundingClientRect().right - window.innerWidth) < 1;`,
+        name,
+      ),
+    { what: `the panel on ${name}` },
+  );
+}
+
+export async function closePanel(session) {
+  await clickAt(session, 200, 400);
+  await waitFor(() => session.execute('return document.querySelector(".scrim") === null'), { what: 'the panel closed' });
+}
 
 // The program may hold the database busy while it writes; the reader waits.
 export function dbQuery(database, sql) {

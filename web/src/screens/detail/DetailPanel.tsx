@@ -1,4 +1,4 @@
-import { useMemo, useState, type ChangeEvent } from 'react';
+import { useMemo, useRef, useState, type ChangeEvent } from 'react';
 import { useAppStore, type Entity } from '../../store';
 import { translateKey } from '../../texts';
 import { detailBlocks } from './detailBlocks';
@@ -27,6 +27,8 @@ function RecordDetails({ record, onEdit }: { record: Entity; onEdit: (entity: En
   const lang = useAppStore((s) => s.lang);
   const [confirming, setConfirming] = useState(false);
   const [choosing, setChoosing] = useState(false);
+  // A second "delete" while the first still waits for the backend would journal and send it twice.
+  const deleting = useRef(false);
   const blocks = useMemo(() => detailBlocks(record, entities, links, lang), [record, entities, links, lang]);
 
   const onChoose = (event: ChangeEvent<HTMLInputElement>) => {
@@ -60,7 +62,11 @@ function RecordDetails({ record, onEdit }: { record: Entity; onEdit: (entity: En
           text={translateKey('detail.deleteConfirm', lang)}
           confirm={translateKey('detail.delete', lang)}
           cancel={translateKey('detail.cancel', lang)}
-          onConfirm={() => void deleteRecord(record.id)}
+          onConfirm={() => {
+            if (deleting.current) return;
+            deleting.current = true;
+            void deleteRecord(record.id);
+          }}
           onCancel={() => setConfirming(false)}
         />
       )}

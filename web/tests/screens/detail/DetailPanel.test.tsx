@@ -245,6 +245,20 @@ describe('delete', () => {
     expect(panel()).toBeNull();
   });
 
+  it('a second "Sil" while the backend has not answered deletes nothing more', async () => {
+    const answer = deferred<void>();
+    cloud.deleteEntity!.mockReturnValue(answer.promise);
+    await show([ayla, bilge], links, ayla);
+    await confirmDelete();
+    await click(byText(confirmation()!, 'Sil', 'button'));
+    await act(async () => answer.resolve());
+    await settle();
+    expect(loadSyncQueue()).toHaveLength(1);
+    expect(persist.deleteEntity).toHaveBeenCalledTimes(1);
+    expect(cloud.deleteEntity).toHaveBeenCalledTimes(1);
+    expect(panel()).toBeNull();
+  });
+
   it('keeps showing the record until the backend answers, and leaves another record shown meanwhile open', async () => {
     const answer = deferred<void>();
     cloud.deleteEntity!.mockReturnValue(answer.promise);
