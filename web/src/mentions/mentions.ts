@@ -55,8 +55,10 @@ export interface Backlink {
 /** The records (other than the record itself) whose body mentions `id`, once each, in order. */
 export function findBacklinks(records: readonly Entity[], id: string): Backlink[] {
   const result: Backlink[] = [];
+  // Every token naming the id holds this text, so bodies without it are passed over unparsed.
+  const marker = `[[${id}|`;
   for (const record of records) {
-    if (record.id === id || typeof record.body !== 'string') continue;
+    if (record.id === id || typeof record.body !== 'string' || !record.body.includes(marker)) continue;
     if (parseMentions(record.body).some((mention) => mention.entityId === id)) {
       result.push({ id: record.id, name: record.name });
     }

@@ -3,6 +3,7 @@ import { entityTypeLabel, relationLabel, translateKey, type TranslationKey } fro
 import { findBacklinks, type Backlink } from '../../mentions';
 import { aliasLine } from '../grid/cardView';
 import { dataField, dataText } from '../shared/recordData';
+import { namesById, recordsById } from '../shared/recordIndex';
 import { relationBadgeColor } from './relationBadgeColor';
 
 export interface RecordRef {
@@ -44,18 +45,6 @@ export function statusKey(status: unknown): TranslationKey | null {
 /** The texts of a list; an imported record can hold no list, or other values in it. */
 export function textItems(value: unknown): string[] {
   return Array.isArray(value) ? value.filter((item): item is string => typeof item === 'string') : [];
-}
-
-/** Each id's record; the first of an id wins, as a search from the front would. */
-export function recordsById(entities: readonly Entity[]): Map<string, Entity> {
-  const byId = new Map<string, Entity>();
-  for (const entity of entities) if (!byId.has(entity.id)) byId.set(entity.id, entity);
-  return byId;
-}
-
-/** Each id's current name, for the body's chips. */
-export function nameLookup(byId: ReadonlyMap<string, Entity>): Map<string, string> {
-  return new Map([...byId].map(([id, entity]) => [id, entity.name]));
 }
 
 function nonEmptyText(value: unknown): value is string {
@@ -138,7 +127,7 @@ export function detailBlocks(record: Entity, entities: readonly Entity[], links:
   const tags = textItems(record.tags);
   if (tags.length > 0) blocks.push({ kind: 'tags', label: translateKey('detail.tags', lang), tags });
   blocks.push({ kind: 'images', images: textItems(record.imagePaths) });
-  if (nonEmptyText(record.body)) blocks.push({ kind: 'body', body: record.body, names: nameLookup(byId) });
+  if (nonEmptyText(record.body)) blocks.push({ kind: 'body', body: record.body, names: namesById(entities) });
   const backlinks = findBacklinks(entities, record.id);
   if (backlinks.length > 0) {
     blocks.push({ kind: 'backlinks', heading: `${translateKey('detail.backlinks', lang)} (${backlinks.length})`, backlinks });

@@ -1,4 +1,5 @@
 import type { Entity, Link } from '../../store';
+import { namesById } from '../shared/recordIndex';
 
 /**
  * One relationship of the edited record R. A row remembers which way its link
@@ -19,8 +20,7 @@ export interface RelationshipRow {
  * one outgoing row.
  */
 export function rowsFromLinks(recordId: string, links: readonly Link[], entities: readonly Entity[]): RelationshipRow[] {
-  const names = new Map<string, string>();
-  for (const entity of entities) if (!names.has(entity.id)) names.set(entity.id, entity.name);
+  const names = namesById(entities);
   const rows: RelationshipRow[] = [];
   for (const link of links) {
     const outgoing = link.sourceId === recordId;
