@@ -6,6 +6,7 @@ export {
   ENTITY_COLORS,
   ENTITY_DOT_CLASSES,
   ENTITY_TYPES,
+  NEUTRAL_RELATION_COLOR,
   RELATION_COLORS,
   RELATION_TYPES,
   SYNC_STATUS_COLORS,
@@ -13,6 +14,7 @@ export {
   entityTypeLabel,
   isEntityType,
   isRelationType,
+  relationBadgeColor,
   relationLabel,
 } from './typeTables';
 export type { EntityType, RelationType } from './typeTables';
