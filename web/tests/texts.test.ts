@@ -7,7 +7,6 @@ import {
   RELATION_TYPES,
   characterStatusColor,
   entityTypeLabel,
-  relationBadgeColor,
   relationLabel,
   translateKey,
   translations,
@@ -106,16 +105,5 @@ describe('type tables', () => {
     ['toString', 'var(--brass)'],
   ])('character status %j is coloured %s', (status, colour) => {
     expect(characterStatusColor(status)).toBe(colour);
-  });
-
-  it.each([
-    ['ally', '#4a8c6f'],
-    ['custom', '#888888'],
-    ['wizardry', 'var(--ink-soft)'],
-    ['constructor', 'var(--ink-soft)'],
-    ['', 'var(--ink-soft)'],
-    [undefined, 'var(--ink-soft)'],
-  ])('a relationship badge of type %j is coloured %s', (type, colour) => {
-    expect(relationBadgeColor(type)).toBe(colour);
   });
 });

@@ -79,7 +79,7 @@ export const RELATION_COLORS: Readonly<Record<RelationType, string>> = {
 
 // Links without a type, or with one of no known kind (an imported file can hold
 // any text), share the soft ink of the detail panel's untyped badge.
-export const NEUTRAL_RELATION_COLOR = 'var(--ink-soft)';
+const NEUTRAL_RELATION_COLOR = 'var(--ink-soft)';
 
 /** The background of a relationship badge: the type's colour, neutral for an unknown or absent type. */
 export function relationBadgeColor(type: string | undefined): string {

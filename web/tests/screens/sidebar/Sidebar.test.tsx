@@ -76,6 +76,9 @@ describe('sidebar lists', () => {
     await click(byText(container, 'Bağlantılar (2)', 'span')!.closest('button'));
     const list = [...container.querySelectorAll('[data-testid=connections-list] .absolute')].map((row) => row.textContent);
     expect(list).toEqual(['Aren→BastionDüşmansil', 'Bastion→?rel.wizardrysil']);
+    // A type of no known kind gets the neutral badge colour, not the card colour on nothing.
+    const badges = [...container.querySelectorAll<HTMLElement>('[data-testid=relation-badge]')].map((badge) => badge.style.background);
+    expect(badges).toEqual(['rgb(196, 74, 74)', 'var(--ink-soft)']);
   });
 
   it('draws only the rows in view of a long list, and the rows scrolled to', async () => {
