@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test tier:
-# native unit tests (CTest), front-end unit tests (Vitest), a bounded fuzz run,
+# native unit tests (CTest), front-end unit tests (Vitest) and type check, a bounded fuzz run,
 # and the end-to-end tests in the real window under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +24,7 @@ run() {
 
 run "Native unit tests" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 run "Front-end unit tests" bash -c 'cd web && npm test --silent'
+run "Front-end type check" bash -c 'cd web && npm run typecheck --silent'
 if [[ -x native/fuzz/run.sh ]]; then
   run "Fuzzing the dispatcher (bounded)" native/fuzz/run.sh "${QUORVANE_FUZZ_SECONDS:-60}"
 fi

@@ -48,6 +48,21 @@ export async function revealAndClick(session, elementId) {
   await session.click(elementId);
 }
 
+// Turns the mouse wheel over the middle of an element: the box under the
+// pointer scrolls as it would for a user.
+export async function wheelOver(session, elementId, deltaY) {
+  await session.command('POST', '/actions', {
+    actions: [
+      {
+        type: 'wheel',
+        id: 'wheel',
+        actions: [{ type: 'scroll', x: 0, y: 0, deltaX: 0, deltaY, origin: { [W3C_ELEMENT]: elementId } }],
+      },
+    ],
+  });
+  await session.command('DELETE', '/actions');
+}
+
 // A real click at a point of the page's viewport.
 export async function clickAt(session, x, y) {
   await session.command('POST', '/actions', {

@@ -13,6 +13,7 @@ export {
   entityTypeLabel,
   isEntityType,
   isRelationType,
+  relationBadgeColor,
   relationLabel,
 } from './typeTables';
 export type { EntityType, RelationType } from './typeTables';

@@ -77,6 +77,15 @@ export const RELATION_COLORS: Readonly<Record<RelationType, string>> = {
   custom: '#888888',
 };
 
+// Links without a type, or with one of no known kind (an imported file can hold
+// any text), share the soft ink of the detail panel's untyped badge.
+const NEUTRAL_RELATION_COLOR = 'var(--ink-soft)';
+
+/** The background of a relationship badge: the type's colour, neutral for an unknown or absent type. */
+export function relationBadgeColor(type: string | undefined): string {
+  return isRelationType(type) ? RELATION_COLORS[type] : NEUTRAL_RELATION_COLOR;
+}
+
 export function entityTypeLabel(type: string, lang: string): string {
   return translateKey(`entity.${type}`, lang);
 }

@@ -1,10 +1,9 @@
 import type { Entity, Lang, Link } from '../../store';
-import { entityTypeLabel, relationLabel, translateKey, type TranslationKey } from '../../texts';
+import { entityTypeLabel, relationBadgeColor, relationLabel, translateKey, type TranslationKey } from '../../texts';
 import { findBacklinks, type Backlink } from '../../mentions';
 import { aliasLine } from '../grid/cardView';
 import { dataField, dataText } from '../shared/recordData';
 import { namesById, recordsById } from '../shared/recordIndex';
-import { relationBadgeColor } from './relationBadgeColor';
 
 export interface RecordRef {
   id: string;

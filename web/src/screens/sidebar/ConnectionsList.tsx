@@ -1,8 +1,9 @@
 import { useMemo, useState } from 'react';
 import { useAppStore, type Lang } from '../../store';
-import { RELATION_COLORS, isRelationType, relationLabel, translateKey } from '../../texts';
+import { relationBadgeColor, relationLabel, translateKey } from '../../texts';
 import { connectionRows, type ConnectionRow } from './sidebarModel';
 import { deleteConnection } from './sidebarActions';
+import { SCROLL_AREA } from './sidebarStyles';
 
 // Rows have one fixed height, so only those in view (and a few around them) are
 // drawn: a universe with tens of thousands of links opens the list at once.
@@ -13,15 +14,19 @@ const OVERSCAN = 6;
 function ConnectionLine({ row, lang }: { row: ConnectionRow; lang: Lang }) {
   const { link } = row;
   const type = link.relationshipType;
-  // A type of no known kind (an import can hold any text) has no colour of its own.
-  const badgeColor = isRelationType(type) ? RELATION_COLORS[type] : undefined;
+  // The names give way first: a known type's badge always shows its whole
+  // label, and only a long unknown one (an import can hold any text) is cut.
   return (
     <div className="flex items-center gap-1 px-2 text-[11px] text-[var(--ink)]" style={{ height: ROW_HEIGHT }}>
-      <span className="max-w-[60px] truncate">{row.sourceName}</span>
-      <span className="text-[var(--ink-soft)]">→</span>
-      <span className="max-w-[60px] truncate">{row.targetName}</span>
+      <span className="min-w-0 max-w-[60px] truncate">{row.sourceName}</span>
+      <span className="shrink-0 text-[var(--ink-soft)]">→</span>
+      <span className="min-w-0 max-w-[60px] truncate">{row.targetName}</span>
       {type !== undefined && (
-        <span className="truncate rounded-[2px] px-1 font-mono text-[9px] text-[var(--card)]" style={{ background: badgeColor }}>
+        <span
+          data-testid="relation-badge"
+          className="max-w-[64px] shrink-0 truncate rounded-[2px] px-1 font-mono text-[9px] text-[var(--card)]"
+          style={{ background: relationBadgeColor(type) }}
+        >
           {relationLabel(type, lang)}
         </span>
       )}
@@ -49,7 +54,7 @@ export function ConnectionsList() {
     <div
       data-testid="connections-list"
       onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
-      className="mx-[12px] my-1 max-h-[200px] overflow-y-auto border border-[var(--hairline)] bg-[var(--card)]"
+      className={`mx-[12px] my-1 max-h-[200px] border border-[var(--hairline)] bg-[var(--card)] ${SCROLL_AREA}`}
     >
       {rows.length === 0 ? (
         <div className="py-3 text-center text-[11px] text-[var(--ink-soft)]">{translateKey('sidebar.noConnections', lang)}</div>

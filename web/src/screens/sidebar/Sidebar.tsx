@@ -8,7 +8,7 @@ import { NewUniverseDialog } from './NewUniverseDialog';
 import { ExportIcon, ImportIcon, LogoutIcon, MoonIcon, SunIcon } from '../shared/icons';
 import { runExport, runImport } from '../transfer/exportImport';
 import { logOut } from './sidebarActions';
-import { FOOT_ENTRY, FOOT_ENTRY_ALERT, rowClass } from './sidebarStyles';
+import { FOOT_ENTRY, FOOT_ENTRY_ALERT, SCROLL_AREA, rowClass } from './sidebarStyles';
 
 /** The workspace's left column: universes, record types, map, connections, file, theme, log-out. */
 export function Sidebar() {
@@ -32,25 +32,30 @@ export function Sidebar() {
 
   return (
     <aside className="flex h-full w-[230px] shrink-0 flex-col border-r border-[var(--hairline)] bg-[var(--paper-deep)]">
-      <div className="px-[20px] pb-2 pt-[22px] font-mono text-[10.5px] uppercase tracking-[0.16em] text-[var(--ink-soft)]">
-        {t('sidebar.activeUniverse')}
+      {/* Everything above the foot scrolls as one, so that neither a long
+          universe name nor the open connections list can push the foot out of
+          a small window or squeeze the list. */}
+      <div data-testid="sidebar-scroll" className={`min-h-0 flex-1 ${SCROLL_AREA}`}>
+        <div className="px-[20px] pb-2 pt-[22px] font-mono text-[10.5px] uppercase tracking-[0.16em] text-[var(--ink-soft)]">
+          {t('sidebar.activeUniverse')}
+        </div>
+        <UniverseSwitcher onNewUniverse={() => setDialogOpen(true)} />
+        <div className="mt-4">
+          <TypeList />
+        </div>
+        <div className="mx-[20px] my-2 border-t border-[var(--hairline)]" />
+        <button type="button" onClick={() => useAppStore.getState().setActiveView('graph')} className={rowClass(activeView === 'graph')}>
+          <span aria-hidden="true">🕸</span>
+          <span className="truncate">{t('sidebar.relationMap')}</span>
+        </button>
+        <button type="button" onClick={() => setConnectionsOpen((open) => !open)} className={rowClass(connectionsOpen)}>
+          <span aria-hidden="true">🔗</span>
+          <span className="truncate">{`${t('sidebar.connections')} (${linkCount})`}</span>
+        </button>
+        {connectionsOpen && <ConnectionsList />}
       </div>
-      <UniverseSwitcher onNewUniverse={() => setDialogOpen(true)} />
-      <div className="mt-4">
-        <TypeList />
-      </div>
-      <div className="mx-[20px] my-2 border-t border-[var(--hairline)]" />
-      <button type="button" onClick={() => useAppStore.getState().setActiveView('graph')} className={rowClass(activeView === 'graph')}>
-        <span aria-hidden="true">🕸</span>
-        <span className="truncate">{t('sidebar.relationMap')}</span>
-      </button>
-      <button type="button" onClick={() => setConnectionsOpen((open) => !open)} className={rowClass(connectionsOpen)}>
-        <span aria-hidden="true">🔗</span>
-        <span className="truncate">{`${t('sidebar.connections')} (${linkCount})`}</span>
-      </button>
-      {connectionsOpen && <ConnectionsList />}
 
-      <div className="mt-auto border-t border-[var(--hairline)] py-2">
+      <div className="shrink-0 border-t border-[var(--hairline)] py-2">
         <button type="button" onClick={() => void runExport()} className={FOOT_ENTRY}>
           <ExportIcon size={14} />
           {t('sidebar.export')}
@@ -64,7 +69,7 @@ export function Sidebar() {
           {t('sidebar.newUniverse')}
         </button>
       </div>
-      <div className="border-t border-[var(--hairline)] py-2">
+      <div className="shrink-0 border-t border-[var(--hairline)] py-2">
         <button
           type="button"
           onClick={() => useAppStore.getState().setTheme(theme === 'light' ? 'dark' : 'light')}

@@ -2,7 +2,7 @@ import { useMemo } from 'react';
 import { useAppStore } from '../../store';
 import { ENTITY_DOT_CLASSES, ENTITY_TYPES, entityTypeLabel } from '../../texts';
 import { countByType } from './sidebarModel';
-import { rowClass } from './sidebarStyles';
+import { SCROLL_AREA, rowClass } from './sidebarStyles';
 
 /** The eight record types with the number of loaded records of each. */
 export function TypeList() {
@@ -11,7 +11,7 @@ export function TypeList() {
   const lang = useAppStore((s) => s.lang);
   const counts = useMemo(() => countByType(entities), [entities]);
   return (
-    <nav className="max-h-[50vh] overflow-y-auto">
+    <nav className={`max-h-[50vh] ${SCROLL_AREA}`}>
       {ENTITY_TYPES.map((type) => (
         <button key={type} type="button" onClick={() => useAppStore.getState().setActiveView(type)} className={rowClass(activeView === type)}>
           <span className={`h-[7px] w-[7px] shrink-0 rounded-full ${ENTITY_DOT_CLASSES[type]}`} />

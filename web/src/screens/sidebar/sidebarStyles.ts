@@ -14,3 +14,8 @@ const FOOT_BASE =
   'flex w-full items-center gap-[10px] px-[20px] py-[6px] text-left text-[13px] transition-colors hover:bg-[rgba(33,31,26,0.06)]';
 export const FOOT_ENTRY = `${FOOT_BASE} text-[var(--ink-soft)]`;
 export const FOOT_ENTRY_ALERT = `${FOOT_BASE} text-[var(--thread)]`;
+
+// A scroll bar drawn by the page takes room beside the content; the web view's
+// own overlay bar would lie over the right end of the rows and catch their clicks.
+export const SCROLL_AREA =
+  'overflow-y-auto [&::-webkit-scrollbar]:w-[8px] [&::-webkit-scrollbar-thumb]:rounded-[4px] [&::-webkit-scrollbar-thumb]:bg-[var(--hairline)]';

@@ -1,9 +1,9 @@
-import { useAppStore, type Entity, type Link } from '../../store';
+import { useAppStore, type Entity, type Link, type Universe } from '../../store';
 import { translateKey } from '../../texts';
 import { invoke, loadLocalPersist, type LocalPersist } from '../../host';
 import { isLinkInsertDone, loadCloudApi, toCloudRow } from '../../cloud';
 import { exportDefaultName, exportText } from './exportFile';
-import { checkImportText } from './importFile';
+import { checkImportText, hostKeepsAsShown, type StoredRecord } from './importFile';
 import { dropPendingLoads } from '../app/sessionFlow';
 
 // Alert boxes are native message boxes of the host; the call returns at once.
@@ -68,10 +68,39 @@ async function sendToCloud(entities: readonly Entity[], links: readonly Link[], 
   }
 }
 
+// Every record the host holds in the user's universes (the current one too),
+// so that an import can tell which of its ids are already taken and where.
+async function storedRecords(universes: readonly Universe[], current: Universe): Promise<StoredRecord[]> {
+  const ids = new Set([...universes.map((universe) => universe.id), current.id]);
+  const stored: StoredRecord[] = [];
+  for (const universeId of ids) {
+    const rows = await invoke<Record<string, unknown>[]>('get_entities', { universeId });
+    for (const row of rows) {
+      stored.push({ id: String(row.id), universeId: String(row.universeId), type: String(row.type), createdAt: String(row.createdAt) });
+    }
+  }
+  return stored;
+}
+
+// The alert for records the host would not keep as the view shows them in the
+// current universe (asking it what it holds), or null when it would.
+async function hostRefusal(entities: readonly Entity[]): Promise<string | null> {
+  if (entities.length === 0) return null;
+  const { currentUniverse, universes } = useAppStore.getState();
+  let stored: StoredRecord[] = [];
+  try {
+    if (currentUniverse) stored = await storedRecords(universes, currentUniverse);
+  } catch {
+    return 'sidebar.fileError';
+  }
+  return hostKeepsAsShown(entities, stored, currentUniverse ? currentUniverse.id : null) ? null : 'sidebar.invalidFile';
+}
+
 /**
  * Imports a chosen file: the view shows its records and links at once, then
  * they go to the host and, while signed in with a universe, to the backend.
- * A file that fails the check changes nothing.
+ * A file that fails the check, or whose records the host would not keep as
+ * shown in the current universe, changes nothing.
  */
 export async function runImport(file: File): Promise<void> {
   let text: string;
@@ -86,9 +115,17 @@ export async function runImport(file: File): Promise<void> {
     return;
   }
   const { entities, links } = check;
+  const checkedFor = useAppStore.getState();
+  const refusal = await hostRefusal(entities);
+  if (refusal) {
+    alertText(refusal);
+    return;
+  }
+  const store = useAppStore.getState();
+  // What was checked no longer holds once another universe or user is current.
+  if (store.currentUniverse !== checkedFor.currentUniverse || store.auth.user !== checkedFor.auth.user) return;
   // A load still in flight must not replace what the file shows when it answers.
   dropPendingLoads();
-  const store = useAppStore.getState();
   store.setEntities(entities);
   store.setLinks(links);
   const universe = store.currentUniverse;

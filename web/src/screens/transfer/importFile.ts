@@ -1,5 +1,6 @@
 import type { Entity, Link } from '../../store';
 import { isTextList, parseJsonOr } from '../../util/json';
+import { MAX_DATA_DEPTH, isHostJson, isHostText } from './hostAcceptance';
 
 export type ImportCheck =
   | { ok: true; entities: Entity[]; links: Link[] }
@@ -26,13 +27,20 @@ function textList(value: unknown): string[] | typeof INVALID {
   return [];
 }
 
+// JSON text as the host's rows hold it is read; text that is still text after
+// that would come back from the host as text that the load reads as JSON again,
+// so it counts as no data.
 function dataObject(value: unknown): unknown {
-  if (typeof value === 'string') return parseJsonOr(value, null);
-  return value === undefined ? null : value;
+  const data = typeof value === 'string' ? parseJsonOr(value, null) : value;
+  return data === undefined || typeof data === 'string' ? null : data;
 }
 
-// A record of the file with the fields the screens rely on completed; its own
-// members keep their order, so a later export writes them back as they were.
+// The host stores a timestamp that is not text as the empty text.
+const timestamp = (value: unknown): string => (typeof value === 'string' ? value : '');
+
+// A record of the file with the fields the screens rely on completed as the host
+// stores them; its own members keep their order, so a later export writes them
+// back as they were. A record the host would refuse is no record.
 function importedRecord(raw: unknown): Entity | null {
   if (!isObject(raw)) return null;
   if (typeof raw.id !== 'string' || raw.id === '') return null;
@@ -41,22 +49,47 @@ function importedRecord(raw: unknown): Entity | null {
   const imagePaths = textList(raw.imagePaths);
   if (tags === INVALID || imagePaths === INVALID) return null;
   const body = typeof raw.body === 'string' ? raw.body : '';
-  return { ...raw, data: dataObject(raw.data), body, tags, imagePaths } as unknown as Entity;
+  const data = dataObject(raw.data);
+  const record = {
+    ...raw,
+    data,
+    body,
+    tags,
+    imagePaths,
+    createdAt: timestamp(raw.createdAt),
+    updatedAt: timestamp(raw.updatedAt),
+  } as unknown as Entity;
+  const texts = [record.id, record.type, record.name, body, ...tags, ...imagePaths, record.createdAt, record.updatedAt];
+  if (!texts.every(isHostText) || !isHostJson(data, MAX_DATA_DEPTH)) return null;
+  return record;
 }
 
+// An empty type or label is no type or label, and the host keeps a label only
+// together with a type.
 function importedLink(raw: unknown): Link | null {
   if (!isObject(raw)) return null;
-  if (typeof raw.sourceId !== 'string' || typeof raw.targetId !== 'string') return null;
-  const link: Link = { sourceId: raw.sourceId, targetId: raw.targetId };
-  if (typeof raw.relationshipType === 'string') link.relationshipType = raw.relationshipType;
-  if (typeof raw.relationshipLabel === 'string') link.relationshipLabel = raw.relationshipLabel;
+  const { sourceId, targetId, relationshipType, relationshipLabel } = raw;
+  if (typeof sourceId !== 'string' || typeof targetId !== 'string') return null;
+  const link: Link = { sourceId, targetId };
+  if (typeof relationshipType === 'string' && relationshipType !== '') {
+    link.relationshipType = relationshipType;
+    if (typeof relationshipLabel === 'string' && relationshipLabel !== '') link.relationshipLabel = relationshipLabel;
+  }
+  if (![sourceId, targetId, link.relationshipType ?? '', link.relationshipLabel ?? ''].every(isHostText)) return null;
   return link;
+}
+
+// The host keeps one record per id and one link per ordered pair (the first);
+// a file holding either twice would show what the host does not keep.
+function hasRepeats<T>(items: readonly T[], key: (item: T) => string): boolean {
+  return new Set(items.map(key)).size !== items.length;
 }
 
 /**
  * Reads an import file's text. Text that is not JSON, or the JSON null, is a
- * read error; a file whose `entities` or `links` is not a list, or that holds
- * one malformed record or link, is refused whole, before anything changes.
+ * read error; a file whose `entities` or `links` is not a list, that holds one
+ * malformed record or link or one the host would refuse, or that repeats a
+ * record id or a link's pair, is refused whole, before anything changes.
  */
 export function checkImportText(text: string): ImportCheck {
   const file = parseJsonOr(text, null);
@@ -76,5 +109,32 @@ export function checkImportText(text: string): ImportCheck {
     if (!link) return { ok: false, alertKey: 'sidebar.invalidFile' };
     links.push(link);
   }
+  if (hasRepeats(entities, (record) => record.id) || hasRepeats(links, (link) => JSON.stringify([link.sourceId, link.targetId]))) {
+    return { ok: false, alertKey: 'sidebar.invalidFile' };
+  }
   return { ok: true, entities, links };
+}
+
+/** What the host already holds of a record: where it lives and what an upsert cannot change. */
+export interface StoredRecord {
+  id: string;
+  universeId: string;
+  type: string;
+  createdAt: string;
+}
+
+/**
+ * Whether the host keeps the file's records as the view would show them in the
+ * universe `universeId`. Without a universe it refuses every new record; a
+ * record id it already holds stays in that record's universe with its first
+ * type and creation time (an upsert updates only the rest).
+ */
+export function hostKeepsAsShown(entities: readonly Entity[], stored: readonly StoredRecord[], universeId: string | null): boolean {
+  if (entities.length === 0) return true;
+  if (universeId === null) return false;
+  const byId = new Map(stored.map((record) => [record.id, record]));
+  return entities.every((record) => {
+    const held = byId.get(record.id);
+    return !held || (held.universeId === universeId && held.type === record.type && held.createdAt === record.createdAt);
+  });
 }

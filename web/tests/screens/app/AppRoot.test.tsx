@@ -156,10 +156,13 @@ describe('data load', () => {
   function hostWithPendingLoads() {
     const pending = new Map<string, ReturnType<typeof deferred<unknown[]>>>();
     const linkAnswers: ReturnType<typeof deferred<unknown[]>>[] = [];
+    // Once set, record reads (an import's check) answer at once, empty.
+    const reads = { waitForTest: true };
     answerHost({
       get_session: () => USER,
       get_universes: () => [universeRow('uA', 'A'), universeRow('uB', 'B')],
       get_entities: (args) => {
+        if (!reads.waitForTest) return [];
         const answer = deferred<unknown[]>();
         pending.set(args!.universeId as string, answer);
         return answer.promise;
@@ -170,7 +173,7 @@ describe('data load', () => {
         return answer.promise;
       },
     });
-    return { pending, linkAnswers };
+    return { pending, linkAnswers, reads };
   }
 
   it('drops the answer of a universe that is no longer current', async () => {
@@ -205,10 +208,11 @@ describe('data load', () => {
   });
 
   it('keeps an import when a load that was still running answers after it', async () => {
-    const { pending, linkAnswers } = hostWithPendingLoads();
+    const { pending, linkAnswers, reads } = hostWithPendingLoads();
     vi.spyOn(window, 'alert').mockImplementation(() => {});
     await render(<AppRoot />);
     await settle();
+    reads.waitForTest = false;
     const file = { entities: [{ id: 'i1', type: 'character', name: 'Imported' }], links: [] };
     await act(async () => runImport(new File([JSON.stringify(file)], 'import.json')));
     pending.get('uA')!.resolve([entityRow('a1', 'uA', 'Loaded late')]);

@@ -2,7 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Entity, Link } from '../../../src/store';
 import { detailBlocks, statusKey, type DetailBlock } from '../../../src/screens/detail/detailBlocks';
-import { relationBadgeColor } from '../../../src/screens/detail/relationBadgeColor';
+import { relationBadgeColor } from '../../../src/texts';
 import { viewerStep } from '../../../src/screens/detail/viewerStep';
 
 const A = 'aaaaaaaa-0000-4000-8000-000000000001';

@@ -2,11 +2,11 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useAppStore, type Entity, type Link } from '../../../src/store';
-import { loadLocalPersist } from '../../../src/host';
+import { invoke, loadLocalPersist } from '../../../src/host';
 import { loadCloudApi } from '../../../src/cloud';
 import { Sidebar } from '../../../src/screens/sidebar/Sidebar';
 import { byText, cleanup, click, render, settle, submit, typeInto } from '../dom';
-import { answerHost, commandsSent } from '../hostMock';
+import { answerHost, commandsSent, entityRow } from '../hostMock';
 
 vi.mock('../../../src/host', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../../../src/host')>()),
@@ -76,6 +76,9 @@ describe('sidebar lists', () => {
     await click(byText(container, 'Bağlantılar (2)', 'span')!.closest('button'));
     const list = [...container.querySelectorAll('[data-testid=connections-list] .absolute')].map((row) => row.textContent);
     expect(list).toEqual(['Aren→BastionDüşmansil', 'Bastion→?rel.wizardrysil']);
+    // A type of no known kind gets the neutral badge colour, not the card colour on nothing.
+    const badges = [...container.querySelectorAll<HTMLElement>('[data-testid=relation-badge]')].map((badge) => badge.style.background);
+    expect(badges).toEqual(['rgb(196, 74, 74)', 'var(--ink-soft)']);
   });
 
   it('draws only the rows in view of a long list, and the rows scrolled to', async () => {
@@ -227,6 +230,13 @@ describe('import', () => {
   ];
   const goodFile = JSON.stringify({ entities: fileRecords, links: fileLinks, exportedAt: 'whenever' });
 
+  // What the host holds, by universe, for the import's check.
+  let held: Record<string, unknown[]>;
+  beforeEach(() => {
+    held = {};
+    answerHost({ get_entities: (args) => held[args!.universeId as string] ?? [] });
+  });
+
   it('replaces the view, writes record by record to the host, then to the backend', async () => {
     useAppStore.setState({ entities: [entity('old', 'Old')] });
     await importText(goodFile);
@@ -289,14 +299,45 @@ describe('import', () => {
     expect(writes.filter(([what]) => what === 'upsertEntity')).toHaveLength(2);
   });
 
-  it('sends nothing to the backend with no universe current', async () => {
-    useAppStore.setState({ currentUniverse: null });
+  it('asks the host what each of the user\'s universes holds before it changes anything', async () => {
+    useAppStore.setState({ universes: [UNIVERSE, { id: 'other', name: 'Other', createdAt: 'c' }] });
     await importText(goodFile);
-    expect(writes.map(([what, id, universe]) => [what, id, universe])).toEqual([
-      ['upsertEntity', 'e1', ''],
-      ['setLinks', 'e1', ['e2', 'x']],
-      ['upsertEntity', 'e2', ''],
-      ['setLinks', 'e2', []],
-    ]);
+    expect(commandsSent()).toEqual(['get_entities', 'get_entities']);
+    expect(vi.mocked(invoke).mock.calls.map(([, args]) => args)).toEqual([{ universeId: 'cur' }, { universeId: 'other' }]);
+    expect(store().entities).toEqual(fileRecords);
+  });
+
+  // The host would keep none of these records as the view would show them, so the file changes nothing.
+  it.each([
+    ['no universe is current (the host refuses new records)', () => useAppStore.setState({ currentUniverse: null }), 'Geçersiz dosya formatı.'],
+    ['a record id is held in another universe (it would stay there)', () => (held.other = [entityRow('e2', 'other', 'Two')]), 'Geçersiz dosya formatı.'],
+    ['a record id is held here with another type (the first type stays)', () => (held.cur = [{ ...entityRow('e1', 'cur', 'One'), type: 'lore', createdAt: 'c' }]), 'Geçersiz dosya formatı.'],
+    ['the host cannot say what it holds', () => answerHost({ get_entities: () => Promise.reject('db gone') }), 'Dosya okunamadı.'],
+  ])('refuses the file when %s', async (_case, arrange, alertText) => {
+    useAppStore.setState({ universes: [UNIVERSE, { id: 'other', name: 'Other', createdAt: 'c' }] });
+    arrange();
+    const before = [entity('old', 'Old')];
+    useAppStore.setState({ entities: before });
+    await importText(goodFile);
+    expect(window.alert).toHaveBeenCalledWith(alertText);
+    expect(store().entities).toBe(before);
+    expect(writes).toEqual([]);
+  });
+
+  it('updates records it already holds here in place', async () => {
+    held.cur = [{ ...entityRow('e1', 'cur', 'Old name'), createdAt: 'c' }];
+    await importText(goodFile);
+    expect(window.alert).not.toHaveBeenCalled();
+    expect(store().entities).toEqual(fileRecords);
+    expect(writes.filter(([what]) => what === 'upsertEntity')).toHaveLength(2);
+  });
+
+  it('with no records needs no universe: it empties the view and writes nothing', async () => {
+    useAppStore.setState({ currentUniverse: null, entities: [entity('old', 'Old')] });
+    await importText(JSON.stringify({ entities: [], links: [] }));
+    expect(window.alert).not.toHaveBeenCalled();
+    expect(store().entities).toEqual([]);
+    expect(commandsSent()).toEqual([]);
+    expect(writes).toEqual([]);
   });
 });
