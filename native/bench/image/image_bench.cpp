@@ -7,7 +7,8 @@
 //
 // Columns: wall time of the whole process (start-up included), the best of
 // them, the call alone as the child timed it, CPU time over all threads, and
-// the largest peak resident size.
+// the largest peak resident size; the last line sets the median wall time and
+// the largest peak of ours against those of vipsthumbnail.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -126,12 +127,17 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void report(const char* name, const std::vector<Run>& runs, const std::string& output) {
+struct Figures {
+    double wall_ms = 0;
+    double peak_mib = 0;
+};
+
+Figures report(const char* name, const std::vector<Run>& runs, const std::string& output) {
     std::vector<double> wall, cpu, peak, call;
     for (const auto& run : runs) {
         if (!run.ok) {
             std::printf("%-28s failed\n", name);
-            return;
+            return {};
         }
         wall.push_back(run.wall_ms);
         cpu.push_back(run.cpu_ms);
@@ -143,6 +149,7 @@ void report(const char* name, const std::vector<Run>& runs, const std::string& o
                 *std::min_element(wall.begin(), wall.end()), call_ms.c_str(), median(cpu),
                 *std::max_element(peak.begin(), peak.end()), image_size(output).c_str(),
                 static_cast<uintmax_t>(std::filesystem::file_size(output)));
+    return {median(wall), *std::max_element(peak.begin(), peak.end())};
 }
 
 }  // namespace
@@ -176,9 +183,13 @@ int main(int argc, char** argv) {
                 std::thread::hardware_concurrency());
     std::printf("%-28s %9s %9s %9s %9s %10s   %s\n", "median of runs", "wall ms", "best ms", "call ms", "cpu ms",
                 "peak MiB", "output");
-    report("compress_image_file", our_runs, ours);
+    const Figures our = report("compress_image_file", our_runs, ours);
     if (have_thumbnail) {
-        report("vipsthumbnail --size 1920x", their_runs, theirs);
+        const Figures their = report("vipsthumbnail --size 1920x", their_runs, theirs);
+        if (their.wall_ms > 0 && their.peak_mib > 0) {
+            std::printf("%-28s %8.2fx %9s %9s %9s %9.2fx\n", "ours / vipsthumbnail", our.wall_ms / their.wall_ms, "",
+                        "", "", our.peak_mib / their.peak_mib);
+        }
     } else {
         std::printf("vipsthumbnail could not run: it comes with the Debian package libvips-tools\n");
     }
