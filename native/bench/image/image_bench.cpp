@@ -1,7 +1,8 @@
 // Time and peak memory of compress_image_file scaling a 6000x4000 JPEG to
 // 1920 wide, beside libvips' own vipsthumbnail at the same target size.
 // Every measurement runs in a fresh child process, so its peak resident size
-// (getrusage through wait4) belongs to that one run alone.
+// (getrusage through wait4) belongs to that one run alone; the test image is
+// made in a child too, since a child's peak includes its parent's size.
 //
 //   image_bench [runs]          default 5 runs of each
 //
@@ -122,6 +123,12 @@ Run measure(const std::vector<std::string>& argv) {
     return run;
 }
 
+double own_peak_mib_now() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
@@ -156,18 +163,22 @@ Figures report(const char* name, const std::vector<Run>& runs, const std::string
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--compress-once") return compress_once(argv[2], argv[3]);
+    if (argc == 3 && std::string(argv[1]) == "--make-photo") {
+        return VIPS_INIT(argv[0]) == 0 && make_photo(argv[2]) ? 0 : 1;
+    }
 
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    if (VIPS_INIT(argv[0]) != 0) return 1;
 
     std::string folder = (std::filesystem::temp_directory_path() / "qv-image-bench-XXXXXX").string();
     if (!mkdtemp(folder.data())) return 1;
     const std::string input = folder + "/photo.jpg";
     const std::string ours = folder + "/ours.jpg";
     const std::string theirs = folder + "/vipsthumbnail.jpg";
-    if (!make_photo(input)) return 1;
-
+    // A child's peak counts the pages it shared with this process before its
+    // exec, so this process makes no image itself and stays small.
     const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    if (!measure({self, "--make-photo", input}).ok) return 1;
+    const double own_peak_mib = own_peak_mib_now();
     std::vector<Run> our_runs, their_runs;
     bool have_thumbnail = true;
     for (int i = 0; i < runs; ++i) {
@@ -181,6 +192,9 @@ int main(int argc, char** argv) {
     std::printf("%s: %dx%d JPEG, %ju bytes; %d runs each, one process per run, %u cores\n", input.c_str(), kWidth,
                 kHeight, static_cast<uintmax_t>(std::filesystem::file_size(input)), runs,
                 std::thread::hardware_concurrency());
+    if (VIPS_INIT(argv[0]) != 0) return 1;
+    std::printf("peak of this process while it started the runs (a floor for every peak below): %.1f MiB\n",
+                own_peak_mib);
     std::printf("%-28s %9s %9s %9s %9s %10s   %s\n", "median of runs", "wall ms", "best ms", "call ms", "cpu ms",
                 "peak MiB", "output");
     const Figures our = report("compress_image_file", our_runs, ours);
