@@ -137,3 +137,57 @@ test('calls without the channel header, by GET, or from a foreign origin do noth
 
   assert.deepEqual(query(profile.database, 'SELECT email FROM users'), [{ email: 'own@example.com' }]);
 });
+
+test('a record of 1 MiB passes; an oversize call is refused and the next one answers', { timeout: 120_000 }, async (t) => {
+  const { session, profile } = await withApp(t);
+  const user = await invokeInPage(session, 'register', { email: 'boyut@example.com', password: 'parola-123' });
+  assert.equal(user.fulfilled, true, JSON.stringify(user));
+  const universe = await invokeInPage(session, 'create_universe', { name: 'Boyut' });
+
+  // A record with a text of 1 MiB passes; arguments above the limit are refused
+  // before they are read whole, and the channel goes on answering.
+  const long = {
+    id: 'long', universeId: universe.value.id, userId: '', type: 'character', name: 'Uzun', data: {},
+    body: 'ş'.repeat(1 << 19), tags: [], imagePaths: [],
+    createdAt: '2024-01-01T00:00:00.000Z', updatedAt: '2024-01-01T00:00:00.000Z',
+  };
+  assert.equal((await invokeInPage(session, 'upsert_entity', { entity: long })).fulfilled, true);
+  assert.equal(query(profile.database, "SELECT length(body) AS n FROM entities WHERE id = 'long'")[0].n, 1 << 19);
+  const oversize = await session.executeAsync(`
+    const done = arguments[0];
+    fetch('quorvane://localhost/ipc/create_universe', {
+      method: 'POST',
+      headers: { 'X-Quorvane-IPC': '1', 'Content-Type': 'application/json' },
+      body: JSON.stringify({ name: 'y'.repeat(17 << 20) }),
+    }).then(async (response) => done({ status: response.status, text: await response.text() }));
+  `);
+  assert.equal(oversize.status, 400);
+  assert.equal(JSON.parse(oversize.text), 'the arguments of create_universe exceed the limit of 16 MiB');
+  assert.deepEqual(await invokeInPage(session, 'get_session'), { fulfilled: true, value: user.value, status: 200 });
+  assert.deepEqual(query(profile.database, 'SELECT name FROM universes'), [{ name: 'Boyut' }]);
+});
+
+test('a form posted to the command path neither runs the command nor leaves the page', { timeout: 120_000 }, async (t) => {
+  const { session, profile } = await withApp(t);
+  await session.execute(`
+    const form = document.createElement('form');
+    form.method = 'post';
+    form.target = '_self';
+    form.action = 'quorvane://localhost/ipc/register';
+    form.enctype = 'text/plain';
+    const field = document.createElement('input');
+    field.name = '{"email":"form@example.com","password":"parola-123","x":"';
+    field.value = '"}';
+    const submit = document.createElement('button');
+    submit.id = 'post-form';
+    submit.textContent = 'Gönder';
+    form.append(field, submit);
+    document.body.prepend(form);
+    window.__qvStillHere = true;
+  `);
+  await session.click(await session.findCss('#post-form'));
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  assert.equal(await session.url(), 'quorvane://localhost/index.html');
+  assert.equal(await session.execute('return window.__qvStillHere === true'), true, 'the page was not replaced');
+  assert.deepEqual(query(profile.database, 'SELECT email FROM users'), []);
+});

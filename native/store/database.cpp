@@ -18,7 +18,39 @@ std::string os_error_text(const std::error_code& error) {
     return error.message() + " (os error " + std::to_string(error.value()) + ")";
 }
 
+// Opens the file for reading and writing (creating it), with the settings
+// every connection of the store has; SQLite's message on failure.
+Result<Connection> connect(const std::string& path) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, OPEN_FLAGS, nullptr);
+    Connection conn(raw);
+    if (rc != SQLITE_OK) {
+        std::string message = raw ? last_error(raw) : sqlite3_errstr(rc);
+        if ((rc & 0xFF) == SQLITE_CANTOPEN) message += ": " + path;
+        return fail(std::move(message));
+    }
+    sqlite3_busy_timeout(raw, BUSY_TIMEOUT_MS);
+    return conn;
+}
+
+bool is_read_only(sqlite3* db) { return sqlite3_db_readonly(db, "main") == 1; }
+
+// Keeps the old connection unless the new one can write.
+void reopen_if_read_only(Connection& conn) {
+    if (!conn || !is_read_only(conn.get())) return;
+    const char* file = sqlite3_db_filename(conn.get(), "main");
+    if (!file || *file == '\0') return;
+    auto fresh = connect(file);
+    if (fresh && !is_read_only(fresh->get())) conn = std::move(*fresh);
+}
+
 }  // namespace
+
+Result<Guarded<Connection>::Access> ConnectionLock::lock() {
+    auto held = guarded_.lock();
+    if (held) reopen_if_read_only(**held);
+    return held;
+}
 
 void ConnectionCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
@@ -33,17 +65,10 @@ Result<std::unique_ptr<Database>> Database::open(const std::filesystem::path& da
     const std::string& path = file.native();
     if (to_valid_utf8(path) != path) return fail("Invalid path: " + to_valid_utf8(path));
 
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, OPEN_FLAGS, nullptr);
-    Connection conn(raw);
-    if (rc != SQLITE_OK) {
-        std::string message = raw ? last_error(raw) : sqlite3_errstr(rc);
-        if ((rc & 0xFF) == SQLITE_CANTOPEN) message += ": " + path;
-        return fail(std::move(message));
-    }
-    sqlite3_busy_timeout(raw, BUSY_TIMEOUT_MS);
-    if (auto created = execute(raw, SCHEMA); !created) return std::move(created).take_error();
-    return std::make_unique<Database>(std::move(conn));
+    auto conn = connect(path);
+    if (!conn) return std::move(conn).take_error();
+    if (auto created = execute(conn->get(), SCHEMA); !created) return std::move(created).take_error();
+    return std::make_unique<Database>(std::move(*conn));
 }
 
 sqlite3* Database::raw_for_test() {

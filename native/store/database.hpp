@@ -27,6 +27,20 @@ struct ConnectionCloser {
 };
 using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
 
+// The store's connection behind its lock. SQLite opens a file that may not be
+// written for reading only, and such a connection refuses every write for the
+// rest of its life; so while it is read-only, taking the lock opens the file
+// again, and writes work as soon as the file's permissions allow them.
+class ConnectionLock {
+public:
+    explicit ConnectionLock(Connection conn) : guarded_(std::move(conn)) {}
+    Result<Guarded<Connection>::Access> lock();
+    void poison_for_test() { guarded_.poison_for_test(); }
+
+private:
+    Guarded<Connection> guarded_;
+};
+
 class Database {
 public:
     // Creates the folder, opens (or creates) "velmora.db" in it and runs SCHEMA.
@@ -56,7 +70,7 @@ public:
     sqlite3* raw_for_test();
 
 private:
-    Guarded<Connection> conn_;
+    ConnectionLock conn_;
 };
 
 }  // namespace qv::store

@@ -68,7 +68,11 @@ Result<std::string> hash_password(std::string_view password, int cost) {
 
 Result<bool> verify_password(std::string_view password, std::string_view stored) {
     if (!is_bcrypt_text(stored)) return fail(std::string(INVALID_HASH));
-    const std::string setting(stored);
+    // Every variant is checked as standard bcrypt: the hasher would otherwise
+    // repeat a historic fault for "2x" (and its countermeasure for "2a") on
+    // passwords with non-ASCII bytes.
+    std::string setting(stored);
+    setting[2] = 'b';
     auto hashed = run_crypt(password, setting.c_str());
     if (!hashed || hashed->size() != BCRYPT_LENGTH) return fail(std::string(INVALID_HASH));
     // The salt is re-encoded on output; only the hash part decides.

@@ -1,13 +1,15 @@
 // Time and peak memory of compress_image_file scaling a 6000x4000 JPEG to
 // 1920 wide, beside libvips' own vipsthumbnail at the same target size.
 // Every measurement runs in a fresh child process, so its peak resident size
-// (getrusage through wait4) belongs to that one run alone.
+// (getrusage through wait4) belongs to that one run alone; the test image is
+// made in a child too, since a child's peak includes its parent's size.
 //
 //   image_bench [runs]          default 5 runs of each
 //
 // Columns: wall time of the whole process (start-up included), the best of
 // them, the call alone as the child timed it, CPU time over all threads, and
-// the largest peak resident size.
+// the largest peak resident size; the last line sets the median wall time and
+// the largest peak of ours against those of vipsthumbnail.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -121,17 +123,28 @@ Run measure(const std::vector<std::string>& argv) {
     return run;
 }
 
+double own_peak_mib_now() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void report(const char* name, const std::vector<Run>& runs, const std::string& output) {
+struct Figures {
+    double wall_ms = 0;
+    double peak_mib = 0;
+};
+
+Figures report(const char* name, const std::vector<Run>& runs, const std::string& output) {
     std::vector<double> wall, cpu, peak, call;
     for (const auto& run : runs) {
         if (!run.ok) {
             std::printf("%-28s failed\n", name);
-            return;
+            return {};
         }
         wall.push_back(run.wall_ms);
         cpu.push_back(run.cpu_ms);
@@ -143,24 +156,29 @@ void report(const char* name, const std::vector<Run>& runs, const std::string& o
                 *std::min_element(wall.begin(), wall.end()), call_ms.c_str(), median(cpu),
                 *std::max_element(peak.begin(), peak.end()), image_size(output).c_str(),
                 static_cast<uintmax_t>(std::filesystem::file_size(output)));
+    return {median(wall), *std::max_element(peak.begin(), peak.end())};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--compress-once") return compress_once(argv[2], argv[3]);
+    if (argc == 3 && std::string(argv[1]) == "--make-photo") {
+        return VIPS_INIT(argv[0]) == 0 && make_photo(argv[2]) ? 0 : 1;
+    }
 
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    if (VIPS_INIT(argv[0]) != 0) return 1;
 
     std::string folder = (std::filesystem::temp_directory_path() / "qv-image-bench-XXXXXX").string();
     if (!mkdtemp(folder.data())) return 1;
     const std::string input = folder + "/photo.jpg";
     const std::string ours = folder + "/ours.jpg";
     const std::string theirs = folder + "/vipsthumbnail.jpg";
-    if (!make_photo(input)) return 1;
-
+    // A child's peak counts the pages it shared with this process before its
+    // exec, so this process makes no image itself and stays small.
     const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    if (!measure({self, "--make-photo", input}).ok) return 1;
+    const double own_peak_mib = own_peak_mib_now();
     std::vector<Run> our_runs, their_runs;
     bool have_thumbnail = true;
     for (int i = 0; i < runs; ++i) {
@@ -174,11 +192,18 @@ int main(int argc, char** argv) {
     std::printf("%s: %dx%d JPEG, %ju bytes; %d runs each, one process per run, %u cores\n", input.c_str(), kWidth,
                 kHeight, static_cast<uintmax_t>(std::filesystem::file_size(input)), runs,
                 std::thread::hardware_concurrency());
+    if (VIPS_INIT(argv[0]) != 0) return 1;
+    std::printf("peak of this process while it started the runs (a floor for every peak below): %.1f MiB\n",
+                own_peak_mib);
     std::printf("%-28s %9s %9s %9s %9s %10s   %s\n", "median of runs", "wall ms", "best ms", "call ms", "cpu ms",
                 "peak MiB", "output");
-    report("compress_image_file", our_runs, ours);
+    const Figures our = report("compress_image_file", our_runs, ours);
     if (have_thumbnail) {
-        report("vipsthumbnail --size 1920x", their_runs, theirs);
+        const Figures their = report("vipsthumbnail --size 1920x", their_runs, theirs);
+        if (their.wall_ms > 0 && their.peak_mib > 0) {
+            std::printf("%-28s %8.2fx %9s %9s %9s %9.2fx\n", "ours / vipsthumbnail", our.wall_ms / their.wall_ms, "",
+                        "", "", our.peak_mib / their.peak_mib);
+        }
     } else {
         std::printf("vipsthumbnail could not run: it comes with the Debian package libvips-tools\n");
     }

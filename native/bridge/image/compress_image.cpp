@@ -38,12 +38,22 @@ Result<VipsImagePtr> resize_to(VipsImage* image, PixelSize target) {
 Result<void> compress_image_file(std::string_view input_path, std::string_view output_path, uint32_t max_width) {
     if (auto started = ensure_vips_started(); !started) return prefixed(kOpenFailed, started.error());
 
-    auto decoded = decode_image_file(std::string(input_path));
-    if (!decoded) return prefixed(kOpenFailed, decoded.error());
+    // The input is decoded while it is scaled, row by row into the filter, so
+    // only the scaled result is ever held whole; failures of that step are
+    // decoding failures. The input is closed at the end of this block, before
+    // the output exists: the two paths may name one file.
+    VipsImagePtr pixels;
+    {
+        auto opened = open_image_file(std::string(input_path));
+        if (!opened) return prefixed(kOpenFailed, opened.error());
 
-    const PixelSize source{static_cast<uint32_t>((*decoded)->Xsize), static_cast<uint32_t>((*decoded)->Ysize)};
-    auto resized = resize_to(decoded->get(), target_size(source, max_width));
-    if (!resized) return prefixed(kSaveFailed, resized.error());
+        const PixelSize source{static_cast<uint32_t>((*opened)->Xsize), static_cast<uint32_t>((*opened)->Ysize)};
+        auto resized = resize_to(opened->get(), target_size(source, max_width));
+        if (!resized) return prefixed(kSaveFailed, resized.error());
+
+        pixels.reset(vips_image_copy_memory(resized->get()));
+        if (!pixels) return prefixed(kOpenFailed, take_vips_error());
+    }
 
     // Everything that can refuse the output is settled before a file exists.
     const auto format = format_for_path(output_path);
@@ -52,7 +62,7 @@ Result<void> compress_image_file(std::string_view input_path, std::string_view o
 
     auto output = ReplacementFile::create_for(std::string(output_path));
     if (!output) return prefixed(kSaveFailed, output.error());
-    if (auto written = encode_image(resized->get(), *format, output->fd()); !written) {
+    if (auto written = encode_image(pixels.get(), *format, output->fd()); !written) {
         return prefixed(kSaveFailed, written.error());
     }
     if (auto committed = output->commit(); !committed) return prefixed(kSaveFailed, committed.error());

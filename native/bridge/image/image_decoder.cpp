@@ -108,21 +108,41 @@ Result<VipsImagePtr> load(int fd, ImageFormat format, const std::string& path) {
     return open_with_vips(fd, format, path);
 }
 
-}  // namespace
+// The image reads from fd whenever its pixels are computed, so the descriptor
+// lives exactly as long as the image (and every image made from it).
+void keep_open_with(VipsImage* image, UniqueFd fd) {
+    auto* owned = new UniqueFd(std::move(fd));
+    g_object_set_data_full(G_OBJECT(image), "qv-input-descriptor", owned,
+                           [](gpointer data) { delete static_cast<UniqueFd*>(data); });
+}
 
-Result<VipsImagePtr> decode_image_file(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// O_NONBLOCK: opening a FIFO without a writer, or a device, must not wait.
+// Only a regular file is read; its reads block as usual afterwards.
+Result<UniqueFd> open_regular_file(const std::string& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd) return fail(std::strerror(errno));
     struct stat info {};
     if (fstat(fd.get(), &info) != 0) return fail(std::strerror(errno));
     if (S_ISDIR(info.st_mode)) return fail(std::strerror(EISDIR));
+    if (!S_ISREG(info.st_mode)) return fail("not a regular file");
+    const int flags = fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(std::strerror(errno));
+    return fd;
+}
+
+}  // namespace
+
+Result<VipsImagePtr> open_image_file(const std::string& path) {
+    auto fd = open_regular_file(path);
+    if (!fd) return std::move(fd).take_error();
 
     const auto format = format_for_path(path);
     if (!format) return fail(unknown_format_reason(path));
     if (!is_readable(*format)) return fail(std::string(format_name(*format)) + " images cannot be read");
 
-    auto opened = load(fd.get(), *format, path);
+    auto opened = load(fd->get(), *format, path);
     if (!opened) return std::move(opened).take_error();
+    keep_open_with(opened->get(), std::move(*fd));
 
     // Packed pixel codings (Radiance, LABQ) are unpacked so the resize sees
     // plain samples; the encoder packs them again where its format wants.
@@ -135,10 +155,7 @@ Result<VipsImagePtr> decode_image_file(const std::string& path) {
         !size) {
         return std::move(size).take_error();
     }
-
-    VipsImagePtr in_memory(vips_image_copy_memory(pixels));
-    if (!in_memory) return fail(take_vips_error());
-    return in_memory;
+    return image;
 }
 
 }  // namespace qv::bridge::image

@@ -1,4 +1,4 @@
-// Reads a whole image file into memory with the decoder its extension names.
+// Opens an image file with the decoder its extension names.
 #pragma once
 
 #include <string>
@@ -8,11 +8,14 @@
 
 namespace qv::bridge::image {
 
-// The content is never examined to pick a decoder: a PNG named .jpg fails as
-// a damaged JPEG. Damaged data fails rather than decoding partly, and images
-// above MAX_DECODED_BYTES are refused before their pixels are decoded. The
-// file is closed on return, so the same path may be written afterwards.
-// Errors carry the operating system's or the library's description only.
-Result<VipsImagePtr> decode_image_file(const std::string& path);
+// Reads the header only: pixels are decoded when the image (or one made from
+// it) is computed, and the file stays open until the last such image is gone.
+// Only a regular file is opened for decoding; a FIFO, a device or a folder is
+// refused at once. The content is never examined to pick a decoder: a PNG
+// named .jpg fails as a damaged JPEG. Damaged data fails the computation
+// rather than decoding partly, and images above MAX_DECODED_BYTES are refused
+// before their pixels are decoded. Errors carry the operating system's or the
+// library's description only.
+Result<VipsImagePtr> open_image_file(const std::string& path);
 
 }  // namespace qv::bridge::image

@@ -11,6 +11,15 @@ bool admit_ipc_request(const IpcRequest& request) {
            (!request.origin || *request.origin == LOCAL_ORIGIN);
 }
 
+std::size_t call_body_limit(std::string_view command) {
+    return command == "export_json" ? MAX_EXPORT_BODY : MAX_CALL_BODY;
+}
+
+std::string oversize_refusal(std::string_view command) {
+    return "the arguments of " + std::string(command) + " exceed the limit of " +
+           std::to_string(call_body_limit(command) >> 20) + " MiB";
+}
+
 std::optional<std::string> ipc_command_from_path(std::string_view path) {
     path = path.substr(0, path.find_first_of("?#"));
     if (!path.starts_with(IPC_PATH_PREFIX)) return std::nullopt;

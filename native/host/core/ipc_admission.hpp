@@ -2,6 +2,7 @@
 // Which requests are admitted, and which command they name.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,19 @@ struct IpcRequest {
     bool has_ipc_header = false;     // forms and no-cors requests cannot set it
     std::optional<std::string_view> origin;  // the Origin header, when sent
 };
+
+// The most a call's body (its JSON arguments) may hold; the channel stops
+// reading and refuses the call past it. A record's text is written by hand (a
+// whole novel is a few MiB), so 16 MiB holds every real record, universe name
+// and link list with room to spare. export_json carries the whole universe's
+// export as one text and may bring 256 MiB.
+inline constexpr std::size_t MAX_CALL_BODY = std::size_t{16} << 20;
+inline constexpr std::size_t MAX_EXPORT_BODY = std::size_t{256} << 20;
+
+std::size_t call_body_limit(std::string_view command);
+
+// "the arguments of <command> exceed the limit of <n> MiB"
+std::string oversize_refusal(std::string_view command);
 
 // POST, from our web view, with the IPC header, and Origin absent or exactly
 // our own. Checked before any command work.

@@ -39,12 +39,7 @@ void show_dialog(const bridge::SaveRequest& request, OpenDialog* open) {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
 
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, request.filter_name.c_str());
-    for (const std::string& extension : request.extensions) {
-        gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
-    }
-    gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+    gtk_file_chooser_add_filter(chooser, make_file_filter(request));  // takes the floating reference
 
     gtk_file_chooser_set_current_name(chooser, request.suggested_name.c_str());
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
@@ -53,6 +48,15 @@ void show_dialog(const bridge::SaveRequest& request, OpenDialog* open) {
 }
 
 }  // namespace
+
+GtkFileFilter* make_file_filter(const bridge::SaveRequest& request) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, request.filter_name.c_str());
+    for (const std::string& extension : request.extensions) {
+        gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+    }
+    return filter;
+}
 
 std::optional<std::filesystem::path> GtkSaveDialog::choose(const bridge::SaveRequest& request) {
     auto* open = new OpenDialog();

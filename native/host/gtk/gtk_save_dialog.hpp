@@ -2,11 +2,18 @@
 // stays in this process (no portal), so tests can answer it by its title.
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include "bridge/save_dialog.hpp"
 
 namespace qv::host::gtk {
 
 inline constexpr const char* EXPORT_DIALOG_TITLE = "Quorvane — Export";
+
+// The dialog's one file-type filter: the request's name, and the names that
+// end in "." + one of its extensions, letter case included ("*.json" shows
+// "evren.json", not "evren.JSON"). A new floating reference.
+GtkFileFilter* make_file_filter(const bridge::SaveRequest& request);
 
 class GtkSaveDialog final : public bridge::SaveDialog {
 public:

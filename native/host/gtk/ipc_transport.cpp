@@ -1,6 +1,10 @@
 #include "host/gtk/ipc_transport.hpp"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +13,7 @@
 #include <libsoup/soup.h>
 
 #include "bridge/dispatcher.hpp"
+#include "host/core/arrival_order.hpp"
 #include "host/core/ipc_admission.hpp"
 #include "host/core/permissions.hpp"
 #include "host/core/local_origin.hpp"
@@ -70,37 +75,94 @@ bool is_bytes_payload(const std::optional<std::string>& content_type) {
     return type.substr(0, type.find(';')) == "application/octet-stream";
 }
 
+// Bodies are read in steps of this size, so reading stops soon after a
+// body passes its limit.
+constexpr gsize READ_STEP = 64 * 1024;
+// After a call this large the heap's free memory goes back to the system.
+constexpr std::size_t TRIM_AFTER_BYTES = std::size_t{1} << 20;
+
+// Calls run in the order in which they arrived (main thread only).
+ArrivalOrder& arrival_order() {
+    static ArrivalOrder order;
+    return order;
+}
+
 // What travels from the request to the end of the body read.
 struct BodyRead {
     App* app;
     std::string name;
     std::string origin;
     bool is_bytes;
+    std::size_t limit;
+    ArrivalOrder::Ticket ticket;
     std::shared_ptr<PendingRequest> pending;
-    GObjectPtr<GOutputStream> sink;
+    GObjectPtr<GInputStream> stream;
+    std::string body;
+    std::size_t filled = 0;  // bytes of body that were read; the rest is room for the next step
 };
 
-void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
-    GErrorOut error;
-    g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, error.out());
-    if (error) {
-        read->pending->respond(STATUS_REFUSED, bridge::refusal_json(std::string("could not read the call: ") +
-                                                                    error.message()));
-        return;
-    }
-    auto* memory = G_MEMORY_OUTPUT_STREAM(read->sink.get());
-    std::string body(static_cast<const char*>(g_memory_output_stream_get_data(memory)),
-                     g_memory_output_stream_get_data_size(memory));
-
+// The call runs when every call that arrived before it has run.
+void call_in_turn(std::unique_ptr<BodyRead> read) {
     auto pending = read->pending;
-    IncomingCall call{
+    const std::size_t size = read->body.size();
+    const ArrivalOrder::Ticket ticket = read->ticket;
+    App* app = read->app;
+    auto call = std::make_shared<IncomingCall>(IncomingCall{
         .name = std::move(read->name),
-        .payload = bridge::Payload{.is_bytes = read->is_bytes, .body = std::move(body)},
+        .payload = bridge::Payload{.is_bytes = read->is_bytes, .body = std::move(read->body)},
         .origin = std::move(read->origin),
         .respond = [pending](int status, std::string json) { pending->respond(status, std::move(json)); },
-    };
-    read->app->invoke(std::move(call));
+    });
+    read.reset();
+    arrival_order().ready(ticket, [app, call, size] {
+        app->invoke(std::move(*call));
+        // The call's copies of a large body are gone by now (export_json's
+        // task gives its own back when it ends).
+        if (size > TRIM_AFTER_BYTES) malloc_trim(0);
+    });
+}
+
+// A call refused while its body was read keeps its place too, so the page
+// hears every answer in the order of its calls.
+void refuse_in_turn(const BodyRead& read, std::string text) {
+    arrival_order().ready(read.ticket, [pending = read.pending, json = bridge::refusal_json(text)]() mutable {
+        pending->respond(STATUS_REFUSED, std::move(json));
+    });
+}
+
+void read_step(std::unique_ptr<BodyRead> read);
+
+void on_step_read(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
+    GErrorOut error;
+    const gssize count = g_input_stream_read_finish(G_INPUT_STREAM(source), result, error.out());
+    if (count < 0) {
+        refuse_in_turn(*read, std::string("could not read the call: ") + error.message());
+        return;
+    }
+    read->filled += static_cast<std::size_t>(count);
+    if (count == 0) {
+        read->body.resize(read->filled);
+        call_in_turn(std::move(read));
+        return;
+    }
+    if (read->filled > read->limit) {
+        // Nothing more is read; the stream is dropped with the rest of it.
+        refuse_in_turn(*read, oversize_refusal(read->name));
+        return;
+    }
+    read_step(std::move(read));
+}
+
+void read_step(std::unique_ptr<BodyRead> read) {
+    // One byte past the limit is enough to know that the body exceeds it.
+    const std::size_t step = std::min<std::size_t>(READ_STEP, read->limit + 1 - read->filled);
+    if (read->body.size() < read->filled + step) {
+        read->body.resize(std::max(read->filled + step, std::min(read->body.size() * 2, read->limit + 1)));
+    }
+    GInputStream* stream = read->stream.get();
+    char* into = read->body.data() + read->filled;
+    g_input_stream_read_async(stream, into, step, G_PRIORITY_DEFAULT, nullptr, on_step_read, read.release());
 }
 
 }  // namespace
@@ -130,21 +192,20 @@ void handle_ipc_request(App& app, WebKitURISchemeRequest* request) {
         return;
     }
 
-    auto* read = new BodyRead{
+    GObjectPtr<GInputStream> body = adopt(webkit_uri_scheme_request_get_http_body(request));
+    if (!body) body = adopt(g_memory_input_stream_new());
+    const std::size_t limit = call_body_limit(*name);
+    read_step(std::make_unique<BodyRead>(BodyRead{
         .app = &app,
         .name = std::move(*name),
         .origin = origin.value_or(std::string(LOCAL_ORIGIN)),
         .is_bytes = is_bytes_payload(header(request, "Content-Type")),
+        .limit = limit,
+        .ticket = arrival_order().arrive(),
         .pending = std::move(pending),
-        .sink = adopt(g_memory_output_stream_new_resizable()),
-    };
-    GObjectPtr<GInputStream> body = adopt(webkit_uri_scheme_request_get_http_body(request));
-    if (!body) body = adopt(g_memory_input_stream_new());
-    g_output_stream_splice_async(
-        read->sink.get(), body.get(),
-        static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                              G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-        G_PRIORITY_DEFAULT, nullptr, on_body_read, read);
+        .stream = std::move(body),
+        .body = {},
+    }));
 }
 
 }  // namespace qv::host::gtk

@@ -1,5 +1,6 @@
 #include "host/gtk/navigation_lock.hpp"
 
+#include "host/core/ipc_admission.hpp"
 #include "host/core/local_origin.hpp"
 
 namespace qv::host::gtk {
@@ -13,8 +14,13 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
             WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
             const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
             // WebKit names no frame here, so the rule covers every frame; a
-            // srcdoc frame cannot be the main frame and keeps working.
-            if (address && (is_local_address(address) || std::string_view(address) == "about:srcdoc")) {
+            // srcdoc frame cannot be the main frame and keeps working. It
+            // reports no method for our scheme either: a form is known by
+            // its navigation type.
+            const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+            const bool form = kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
+                              kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
+            if (address && navigation_allowed(address, form)) {
                 webkit_policy_decision_use(decision);
             } else {
                 webkit_policy_decision_ignore(decision);
@@ -38,6 +44,13 @@ bool is_local_address(std::string_view address) {
     const std::string_view rest = address.substr(LOCAL_ORIGIN.size());
     // "quorvane://localhost.example" or "quorvane://localhost:8080" is not ours.
     return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
+}
+
+bool navigation_allowed(std::string_view address, bool form_submission) {
+    if (address == "about:srcdoc") return !form_submission;
+    if (!is_local_address(address) || form_submission) return false;
+    const std::string_view rest = address.substr(LOCAL_ORIGIN.size());
+    return !rest.substr(0, rest.find_first_of("?#")).starts_with(IPC_PATH_PREFIX);
 }
 
 void lock_navigation(WebKitWebView* view) {

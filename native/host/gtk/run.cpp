@@ -1,10 +1,13 @@
 #include "host/gtk/run.hpp"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "bridge/dispatcher.hpp"
 #include "common/fatal.hpp"
@@ -42,7 +45,12 @@ bool handle_command(App& app, bridge::Call call) {
         .spawn =
             [](std::function<void()> task) {
                 try {
-                    std::thread(std::move(task)).detach();
+                    std::thread([task = std::move(task)]() mutable {
+                        // The export's text is often large: once the task and
+                        // its copies are gone, the heap gives the memory back.
+                        std::exchange(task, nullptr)();
+                        malloc_trim(0);
+                    }).detach();
                 } catch (const std::system_error&) {
                     // No thread: the dropped call is answered as never answered.
                 }

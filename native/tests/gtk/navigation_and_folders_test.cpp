@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/gtk/gtk_save_dialog.hpp"
 #include "host/gtk/navigation_lock.hpp"
 #include "host/gtk/web_view_folders.hpp"
 
@@ -27,6 +28,49 @@ TEST(NavigationLock, OnlyTheLocalOriginIsLocal) {
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(is_local_address(c.address), c.local) << c.address;
+}
+
+TEST(NavigationLock, NeitherAFormNorTheCommandPathReplacesThePage) {
+    const struct {
+        const char* address;
+        bool form;
+        bool allowed;
+    } cases[] = {
+        {"quorvane://localhost/index.html", false, true},
+        {"quorvane://localhost/", false, true},
+        {"quorvane://localhost/icons.svg", false, true},
+        {"about:srcdoc", false, true},
+        {"quorvane://localhost/ipc/register", true, false},  // a form posted to the command channel
+        {"quorvane://localhost/ipc/get_session", false, false},
+        {"quorvane://localhost/ipc/x?y#z", false, false},
+        {"quorvane://localhost/index.html", true, false},
+        {"quorvane://localhost/?q=1", true, false},
+        {"about:srcdoc", true, false},
+        {"quorvane://localhost/ipcx/a", false, true},
+        {"quorvane://localhost/index.html?ipc/", false, true},
+        {"https://example.com/", false, false},
+        {"file:///tmp/dropped.json", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(navigation_allowed(c.address, c.form), c.allowed) << c.address << (c.form ? " (form)" : "");
+    }
+}
+
+TEST(ExportDialog, TheJsonFilterShowsExactlyTheLowerCaseExtension) {
+    GtkFileFilter* filter = make_file_filter({"Evren.json", "JSON", {"json"}});
+    g_object_ref_sink(filter);
+    EXPECT_STREQ(gtk_file_filter_get_name(filter), "JSON");
+    const std::pair<const char*, bool> cases[] = {
+        {"evren.json", true}, {".json", true},         {"evren.JSON", false},
+        {"evren.Json", false}, {"evren.json.bak", false}, {"evren.txt", false},
+    };
+    for (const auto& [name, shown] : cases) {
+        GtkFileFilterInfo info{};
+        info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+        info.display_name = name;
+        EXPECT_EQ(gtk_file_filter_filter(filter, &info) == TRUE, shown) << name;
+    }
+    g_object_unref(filter);
 }
 
 TEST(WebViewFolders, FollowTheDataFolderAndTheCacheHome) {

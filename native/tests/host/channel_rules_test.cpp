@@ -2,7 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "host/core/arrival_order.hpp"
 #include "host/core/ipc_admission.hpp"
 #include "host/core/shell_open_rule.hpp"
 
@@ -78,6 +80,61 @@ TEST(IpcAdmission, CommandNameFromThePath) {
         {"/ipc/%FF", std::nullopt},
     };
     for (const auto& [path, command] : cases) EXPECT_EQ(ipc_command_from_path(path), command) << path;
+}
+
+TEST(ArrivalOrder, ACallWhoseBodyCameFirstWaitsForTheCallsBeforeIt) {
+    ArrivalOrder order;
+    std::vector<std::string> ran;
+    const auto first = order.arrive();
+    const auto second = order.arrive();
+    const auto third = order.arrive();
+
+    order.ready(third, [&] { ran.push_back("third"); });
+    order.ready(second, [&] { ran.push_back("second"); });
+    EXPECT_TRUE(ran.empty());
+    order.ready(first, [&] { ran.push_back("first"); });
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(order.waiting(), 0u);
+
+    // With nobody before it, a call runs at once.
+    const auto fourth = order.arrive();
+    order.ready(fourth, [&] { ran.push_back("fourth"); });
+    EXPECT_EQ(ran.back(), "fourth");
+}
+
+TEST(ArrivalOrder, ACallReadiedWhileAnotherRunsStillWaitsItsTurn) {
+    ArrivalOrder order;
+    std::vector<std::string> ran;
+    const auto first = order.arrive();
+    const auto second = order.arrive();
+    const auto third = order.arrive();
+    order.ready(first, [&] {
+        // As in a nested main loop: later calls become ready meanwhile.
+        order.ready(third, [&] { ran.push_back("third"); });
+        order.ready(second, [&] { ran.push_back("second"); });
+        ran.push_back("first");
+    });
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "third"}));
+}
+
+TEST(ArrivalOrder, UnknownAndRepeatedTicketsChangeNothing) {
+    ArrivalOrder order;
+    int runs = 0;
+    const auto only = order.arrive();
+    order.ready(only + 1, [&] { ++runs; });
+    EXPECT_EQ(runs, 0);
+    order.ready(only, [&] { ++runs; });
+    order.ready(only, [&] { ++runs; });
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(order.waiting(), 0u);
+}
+
+TEST(CallBodyLimit, SixteenMebibytesForEveryCallAndMoreForTheExport) {
+    EXPECT_EQ(call_body_limit("upsert_entity"), std::size_t{16} << 20);
+    EXPECT_EQ(call_body_limit("plugin:dialog|message"), std::size_t{16} << 20);
+    EXPECT_EQ(call_body_limit("export_json"), std::size_t{256} << 20);
+    EXPECT_EQ(oversize_refusal("create_universe"), "the arguments of create_universe exceed the limit of 16 MiB");
+    EXPECT_EQ(oversize_refusal("export_json"), "the arguments of export_json exceed the limit of 256 MiB");
 }
 
 }  // namespace

@@ -1,3 +1,7 @@
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -92,6 +96,57 @@ TEST(OpenOrExit, AnswersTheStoreWhenAllIsWell) {
     auto db = open_or_exit(dir.path());
     ASSERT_NE(db, nullptr);
     EXPECT_TRUE(db->get_universes("nobody").ok());
+}
+
+// File permissions bind root only through another file-system identity: the
+// test thread takes nobody's while it lives (a no-op for other users).
+class FileAccessAsNobody {
+public:
+    FileAccessAsNobody() {
+        if (geteuid() != 0) return;
+        setfsgid(NOBODY);
+        setfsuid(NOBODY);
+        active_ = true;
+    }
+    ~FileAccessAsNobody() {
+        if (!active_) return;
+        setfsuid(0);
+        setfsgid(0);
+    }
+    FileAccessAsNobody(const FileAccessAsNobody&) = delete;
+    FileAccessAsNobody& operator=(const FileAccessAsNobody&) = delete;
+
+    static constexpr unsigned NOBODY = 65534;
+
+private:
+    bool active_ = false;
+};
+
+TEST(DatabaseOpen, AFileMadeWritableAgainTakesWritesWithoutARestart) {
+    TempDir dir;
+    const auto file = dir.path() / "velmora.db";
+    ASSERT_TRUE(Database::open(dir.path()).ok());
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(dir.path().c_str(), FileAccessAsNobody::NOBODY, FileAccessAsNobody::NOBODY), 0);
+        ASSERT_EQ(chown(file.c_str(), FileAccessAsNobody::NOBODY, FileAccessAsNobody::NOBODY), 0);
+    }
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+
+    FileAccessAsNobody nobody;
+    auto opened = Database::open(dir.path());
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    auto& db = *opened;
+    auto refused = db->create_universe("Read-only", "ada");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "attempt to write a readonly database");
+
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    auto created = db->create_universe("Writable again", "ada");
+    ASSERT_TRUE(created.ok()) << created.error();
+    auto listed = db->get_universes("ada");
+    ASSERT_TRUE(listed.ok()) << listed.error();
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ((*listed)[0]["name"], "Writable again");
 }
 
 TEST(DatabaseOpen, ExistingTableWithOtherColumnsIsKept) {

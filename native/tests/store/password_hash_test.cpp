@@ -21,6 +21,31 @@ TEST(VerifyPassword, KnownVectorInEveryVariant) {
     }
 }
 
+// Standard bcrypt of non-ASCII passwords (published vectors, salt
+// "/OK.fbVrR/bpIqNJ5ianF.", cost 5), stored under every variant name. "2x"
+// names a historic hasher's sign-extension fault and "2a" a countermeasure for
+// it; a stored hash of either is still checked as standard bcrypt.
+TEST(VerifyPassword, NonAsciiPasswordsAreStandardBcryptInEveryVariant) {
+    const struct {
+        std::string password;
+        std::string salt_and_hash;
+    } vectors[] = {
+        {"\xa3", "/OK.fbVrR/bpIqNJ5ianF.Sa7shbm4.OzKpvFnX1pQLmQW96oUlCq"},
+        {"\xff\xff\xa3", "/OK.fbVrR/bpIqNJ5ianF.CE5elHaaO4EbggVDjb8P19RukzXSM3e"},
+    };
+    for (const auto& vector : vectors) {
+        for (const char* variant : {"$2a$05$", "$2b$05$", "$2x$05$", "$2y$05$"}) {
+            const std::string stored = variant + vector.salt_and_hash;
+            auto right = verify_password(vector.password, stored);
+            ASSERT_TRUE(right.ok()) << stored << ": " << right.error();
+            EXPECT_TRUE(*right) << stored;
+            auto wrong = verify_password(vector.password + "x", stored);
+            ASSERT_TRUE(wrong.ok());
+            EXPECT_FALSE(*wrong) << stored;
+        }
+    }
+}
+
 TEST(HashPassword, MakesBcrypt2bWithTheGivenCost) {
     auto hashed = hash_password("secret", 4);
     ASSERT_TRUE(hashed.ok()) << hashed.error();

@@ -1,9 +1,12 @@
 #include "bridge/image/compress_image.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <string>
 #include <thread>
@@ -30,7 +33,7 @@ struct Size {
 std::ostream& operator<<(std::ostream& out, const Size& size) { return out << size.width << "x" << size.height; }
 
 Size size_of(const std::string& path) {
-    auto decoded = decode_image_file(path);
+    auto decoded = open_image_file(path);
     if (!decoded) return {-1, -1};
     return {(*decoded)->Xsize, (*decoded)->Ysize};
 }
@@ -206,6 +209,33 @@ TEST(CompressImageFailures, InputsThatCannotBeDecodedFailWithTheOpenText) {
         EXPECT_NE(result.error().find(detail), std::string::npos) << result.error();
         EXPECT_FALSE(std::filesystem::exists(dir.file("out.png")));
     }
+}
+
+TEST(CompressImageFailures, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder.png"));
+    const std::pair<std::string, std::string_view> cases[] = {
+        {dir.file("pipe.png"), "not a regular file"},  // no writer: reading it would wait for ever
+        {"/dev/null", "not a regular file"},
+        {dir.file("folder.png"), "Is a directory"},
+    };
+    for (const auto& [input, reason] : cases) {
+        SCOPED_TRACE(input);
+        auto call = std::async(std::launch::async, [&input] {
+            return compress_image_file(input, input + ".out.png", MAX_IMAGE_WIDTH);
+        });
+        if (call.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // A writer that comes and goes releases a reader stuck on the FIFO.
+            const int writer = ::open(input.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+            ADD_FAILURE() << "the call waited on its input";
+        }
+        const auto result = call.get();
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), std::string(kOpenFailed) + std::string(reason));
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"folder.png", "pipe.png"}));
 }
 
 TEST(CompressImageFailures, RefusedOutputsCreateNoFile) {

@@ -87,7 +87,7 @@ Pixels pixels_of(VipsImage* image) {
 }
 
 Pixels read_pixels(const std::string& path) {
-    auto decoded = decode_image_file(path);
+    auto decoded = open_image_file(path);
     if (!decoded) throw std::runtime_error("cannot read " + path + ": " + decoded.error());
     return pixels_of(decoded->get());
 }
