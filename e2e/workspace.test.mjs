@@ -10,7 +10,6 @@ import { setTimeout as sleep } from 'node:timers/promises';
 
 import { startStandin } from '../web/standin/server.mjs';
 import { launchApp, launchForTest, makeProfile, startDisplay, waitFor } from './lib/app.mjs';
-import { query } from './lib/database.mjs';
 import {
   alertsShown,
   chooseFileFor,
@@ -27,9 +26,7 @@ import {
   setField,
   waitForText,
 } from './lib/ui.mjs';
-
-// The test build's hosted backend (scripts/test.sh builds with this address).
-const STANDIN_PORT = 54987;
+import { STANDIN_PORT, dbQuery, statusLine, submitCard, universeTitle } from './lib/workspace.mjs';
 
 let screen;
 before(async () => {
@@ -39,37 +36,10 @@ after(async () => {
   await screen?.stop();
 });
 
-// The program may hold the database busy while it writes; the reader waits.
-function dbQuery(database, sql) {
-  for (let attempt = 0; ; attempt += 1) {
-    try {
-      return query(database, sql);
-    } catch (error) {
-      if (!String(error.message).includes('locked') || attempt === 50) throw error;
-      Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 100);
-    }
-  }
-}
-
 const withApp = (t) => launchForTest(t, screen.display);
 
 const activeElement = (session) =>
   session.execute('const e = document.activeElement; return e ? (e.getAttribute("placeholder") || e.tagName) : null');
-
-// Fills the card and submits it with its button, in the mode asked for.
-async function submitCard(session, { email, password, register }) {
-  await waitFor(() => session.execute('return document.querySelector("form input[type=email]") !== null'), { what: 'the card' });
-  const registering = await session.execute('return document.querySelector("input[name=password]").autocomplete === "new-password"');
-  if (registering !== register) {
-    await session.execute('document.querySelector("form").nextElementSibling.querySelector("button").click()');
-  }
-  await setField(session, 'input[type=email]', email);
-  await setField(session, 'input[name=password]', password);
-  await session.execute('document.querySelector("form button[type=submit]").click()');
-}
-
-const universeTitle = (session) => session.execute('return document.querySelector("aside button.font-fraunces")?.textContent ?? null');
-const statusLine = (session) => session.execute('return document.querySelector("[data-testid=sync-status]")?.textContent ?? null');
 
 test('registering shows the workspace with "Benim Evrenim"; a second account in English gets "My Universe"', async (t) => {
   const app = await withApp(t);
