@@ -7,14 +7,9 @@ namespace {
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 
-// The well-formed sequence at the start of text (ok), or the maximal
-// ill-formed subpart to replace (at least one byte).
-struct Sequence {
-    std::size_t length;
-    bool ok;
-};
+}  // namespace
 
-Sequence next_sequence(std::string_view text) {
+Utf8Sequence next_utf8_sequence(std::string_view text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(0);
     if (lead < 0x80) return {1, true};
@@ -45,15 +40,13 @@ Sequence next_sequence(std::string_view text) {
     return {need + 1, true};
 }
 
-}  // namespace
-
 std::string to_valid_utf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     std::size_t valid_from = 0;  // start of the run of good bytes not yet copied
     std::size_t i = 0;
     while (i < text.size()) {
-        const Sequence seq = next_sequence(text.substr(i));
+        const Utf8Sequence seq = next_utf8_sequence(text.substr(i));
         if (!seq.ok) {
             out.append(text.substr(valid_from, i - valid_from));
             out.append(REPLACEMENT);
@@ -67,7 +60,7 @@ std::string to_valid_utf8(std::string_view text) {
 
 bool is_valid_utf8(std::string_view text) {
     while (!text.empty()) {
-        const Sequence seq = next_sequence(text);
+        const Utf8Sequence seq = next_utf8_sequence(text);
         if (!seq.ok) return false;
         text.remove_prefix(seq.length);
     }

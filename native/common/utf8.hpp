@@ -2,10 +2,19 @@
 // columns, request addresses, command names.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace qv {
+
+// The well-formed sequence at the start of non-empty text (ok), or the
+// maximal ill-formed subpart to replace (at least one byte).
+struct Utf8Sequence {
+    std::size_t length;
+    bool ok;
+};
+Utf8Sequence next_utf8_sequence(std::string_view text);
 
 // The text with every ill-formed UTF-8 sequence replaced by U+FFFD (one per
 // maximal ill-formed subpart).

@@ -18,6 +18,23 @@ std::string os_error_text(const std::error_code& error) {
     return error.message() + " (os error " + std::to_string(error.value()) + ")";
 }
 
+// Commits append to a write-ahead log and do not wait for the disk: a killed
+// process loses nothing that was acknowledged, a power cut at most the last
+// commits, never consistency. A file that cannot switch now (opened read-only,
+// or held by another process past the busy time-out) keeps its journal and
+// its full syncs, and works as before.
+Status use_write_ahead_log(sqlite3* db) {
+    {
+        auto mode = Statement::prepare(db, "PRAGMA journal_mode=WAL");
+        if (!mode) return {};
+        auto row = mode->step();
+        if (!row || !*row) return {};
+        auto name = mode->raw_text(0);
+        if (!name || *name != "wal") return {};
+    }
+    return execute(db, "PRAGMA synchronous=NORMAL");
+}
+
 // Opens the file for reading and writing (creating it), with the settings
 // every connection of the store has; SQLite's message on failure.
 Result<Connection> connect(const std::string& path) {
@@ -30,6 +47,7 @@ Result<Connection> connect(const std::string& path) {
         return fail(std::move(message));
     }
     sqlite3_busy_timeout(raw, BUSY_TIMEOUT_MS);
+    if (auto logged = use_write_ahead_log(raw); !logged) return std::move(logged).take_error();
     return conn;
 }
 

@@ -1,6 +1,7 @@
 // The record store: one SQLite connection behind a poisonable lock, and the
 // operations behind the data commands. Every operation answers a value or one
-// error text; JSON objects it builds list their keys in byte order.
+// error text; JSON objects it builds list their keys in byte order. Listings
+// answer their compact JSON text, written straight from the rows.
 #pragma once
 
 #include <filesystem>
@@ -54,14 +55,14 @@ public:
 
     // Universes of one account.
     Result<nlohmann::json> create_universe(const std::string& name, const std::string& user_id);
-    Result<nlohmann::json> get_universes(const std::string& user_id);
+    Result<std::string> get_universes(const std::string& user_id);
 
     // Records and links, limited to what the signed-in account owns: an account
     // owns its universes, a record belongs to its universe, a link to its source.
     Result<void> upsert_entity(const std::string& user_id, const nlohmann::json& entity);
-    Result<nlohmann::json> get_entities(const std::string& user_id, const std::string& universe_id);
+    Result<std::string> get_entities(const std::string& user_id, const std::string& universe_id);
     Result<void> delete_entity(const std::string& user_id, const std::string& id);
-    Result<nlohmann::json> get_links(const std::string& user_id);
+    Result<std::string> get_links(const std::string& user_id);
     Result<void> set_links(const std::string& user_id, const std::string& source_id,
                            const nlohmann::json& targets);
 

@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_compact.hpp"
 #include "common/json_text.hpp"
+#include "common/utf8.hpp"
 #include "store/access.hpp"
 #include "store/database.hpp"
 #include "store/statement.hpp"
@@ -19,18 +21,68 @@ std::string json_text_of(const nlohmann::json& entity, const char* key) {
     return found != entity.end() ? dump_compact(*found) : "null";
 }
 
-nlohmann::json read_data(const std::string& text) {
-    auto parsed = parse_json(text);
-    return parsed ? std::move(*parsed) : nlohmann::json(nullptr);
+// Stored JSON that is already in compact form is answered as it is; anything
+// else (written by another program) goes through the parser, so both answer
+// the same bytes.
+void append_data(std::string& out, std::string_view stored) {
+    if (scan_compact_json(stored) != CompactJson::not_compact) {
+        out.append(stored);
+        return;
+    }
+    auto parsed = parse_json(to_valid_utf8(stored));
+    out.append(parsed ? dump_compact(*parsed) : "null");
 }
 
 // A list of strings, or the empty list for anything else.
-nlohmann::json read_string_list(const std::string& text) {
-    auto parsed = parse_json(text);
-    if (!parsed || !parsed->is_array()) return nlohmann::json::array();
-    for (const auto& element : *parsed)
-        if (!element.is_string()) return nlohmann::json::array();
-    return std::move(*parsed);
+void append_string_list(std::string& out, std::string_view stored) {
+    switch (scan_compact_json(stored)) {
+        case CompactJson::string_list: out.append(stored); return;
+        case CompactJson::other: out.append("[]"); return;
+        case CompactJson::not_compact: break;
+    }
+    auto parsed = parse_json(to_valid_utf8(stored));
+    bool strings = parsed && parsed->is_array();
+    for (std::size_t i = 0; strings && i < parsed->size(); ++i) strings = (*parsed)[i].is_string();
+    out.append(strings ? dump_compact(*parsed) : "[]");
+}
+
+// One record object, keys in byte order. The three JSON columns are read
+// first, then the rest in column order; the first column that fails names
+// the error.
+Status append_entity(std::string& out, Statement& row) {
+    enum { ID, UNIVERSE_ID, USER_ID, TYPE, NAME, DATA, BODY, TAGS, IMAGE_PATHS, CREATED_AT, UPDATED_AT, COUNT };
+    static constexpr std::array<int, COUNT> READ_ORDER = {DATA, TAGS, IMAGE_PATHS, ID, UNIVERSE_ID, USER_ID,
+                                                         TYPE, NAME, BODY, CREATED_AT, UPDATED_AT};
+    std::array<std::string_view, COUNT> column;
+    for (const int index : READ_ORDER) {
+        auto text = row.raw_text(index);
+        if (!text) return std::move(text).take_error();
+        column[index] = *text;
+    }
+    out += "{\"body\":";
+    append_json_string(out, column[BODY]);
+    out += ",\"createdAt\":";
+    append_json_string(out, column[CREATED_AT]);
+    out += ",\"data\":";
+    append_data(out, column[DATA]);
+    out += ",\"id\":";
+    append_json_string(out, column[ID]);
+    out += ",\"imagePaths\":";
+    append_string_list(out, column[IMAGE_PATHS]);
+    out += ",\"name\":";
+    append_json_string(out, column[NAME]);
+    out += ",\"tags\":";
+    append_string_list(out, column[TAGS]);
+    out += ",\"type\":";
+    append_json_string(out, column[TYPE]);
+    out += ",\"universeId\":";
+    append_json_string(out, column[UNIVERSE_ID]);
+    out += ",\"updatedAt\":";
+    append_json_string(out, column[UPDATED_AT]);
+    out += ",\"userId\":";
+    append_json_string(out, column[USER_ID]);
+    out += '}';
+    return {};
 }
 
 Status check_upsert_allowed(sqlite3* db, const std::string& user_id, const std::string& id,
@@ -66,7 +118,7 @@ Result<void> Database::upsert_entity(const std::string& user_id, const nlohmann:
         json_text_of(entity, "imagePaths"), text_member(entity, "createdAt"), text_member(entity, "updatedAt"));
 }
 
-Result<nlohmann::json> Database::get_entities(const std::string& user_id, const std::string& universe_id) {
+Result<std::string> Database::get_entities(const std::string& user_id, const std::string& universe_id) {
     auto held = conn_.lock();
     if (!held) return std::move(held).take_error();
     sqlite3* db = (**held).get();
@@ -75,48 +127,11 @@ Result<nlohmann::json> Database::get_entities(const std::string& user_id, const 
     if (!allowed) return std::move(allowed).take_error();
     if (!*allowed) return fail(std::string(NOT_PERMITTED));
 
-    // The three JSON columns are read first, then the rest in column order;
-    // the first column that fails names the error.
-    struct Column {
-        int index;
-        const char* key;
-    };
-    static constexpr std::array<Column, 8> TEXT_COLUMNS = {{{0, "id"},
-                                                            {1, "universeId"},
-                                                            {2, "userId"},
-                                                            {3, "type"},
-                                                            {4, "name"},
-                                                            {6, "body"},
-                                                            {9, "createdAt"},
-                                                            {10, "updatedAt"}}};
-    auto list = nlohmann::json::array();
-    auto walked = for_each_row(
+    return json_list_of_rows(
         db,
         "SELECT id, universe_id, user_id, type, name, data, body, tags, image_paths, created_at, updated_at "
         "FROM entities WHERE universe_id = ?1",
-        [&list](Statement& row) -> Status {
-            auto data = row.text(5);
-            if (!data) return std::move(data).take_error();
-            auto tags = row.text(7);
-            if (!tags) return std::move(tags).take_error();
-            auto image_paths = row.text(8);
-            if (!image_paths) return std::move(image_paths).take_error();
-
-            nlohmann::json record = nlohmann::json::object();
-            for (const Column& column : TEXT_COLUMNS) {
-                auto value = row.text(column.index);
-                if (!value) return std::move(value).take_error();
-                record[column.key] = std::move(*value);
-            }
-            record["data"] = read_data(*data);
-            record["tags"] = read_string_list(*tags);
-            record["imagePaths"] = read_string_list(*image_paths);
-            list.push_back(std::move(record));
-            return {};
-        },
-        universe_id);
-    if (!walked) return std::move(walked).take_error();
-    return list;
+        append_entity, universe_id);
 }
 
 Result<void> Database::delete_entity(const std::string& user_id, const std::string& id) {

@@ -1,6 +1,7 @@
 // Links: at most one per ordered pair of record ids, owned through their source.
 #include <nlohmann/json.hpp>
 
+#include "common/json_compact.hpp"
 #include "common/json_text.hpp"
 #include "store/access.hpp"
 #include "store/database.hpp"
@@ -20,6 +21,34 @@ Status insert_link(sqlite3* db, const std::string& source_id, const nlohmann::js
                          "INSERT OR IGNORE INTO links (source_id, target_id, relationship_type, relationship_label) "
                          "VALUES (?1, ?2, ?3, ?4)",
                          source_id, target_id, type, text_member(target, "relationshipLabel"));
+}
+
+// One link object, keys in byte order. Type and label are optional: anything
+// but non-empty text is absent, and never fails; the two ids must be text.
+Status append_link(std::string& out, Statement& row) {
+    const auto type = row.raw_text_if_text(2);
+    const auto label = row.raw_text_if_text(3);
+    auto source = row.raw_text(0);
+    if (!source) return std::move(source).take_error();
+    auto target = row.raw_text(1);
+    if (!target) return std::move(target).take_error();
+    out += '{';
+    if (label && !label->empty()) {
+        out += "\"relationshipLabel\":";
+        append_json_string(out, *label);
+        out += ',';
+    }
+    if (type && !type->empty()) {
+        out += "\"relationshipType\":";
+        append_json_string(out, *type);
+        out += ',';
+    }
+    out += "\"sourceId\":";
+    append_json_string(out, *source);
+    out += ",\"targetId\":";
+    append_json_string(out, *target);
+    out += '}';
+    return {};
 }
 
 }  // namespace
@@ -47,35 +76,17 @@ Result<void> Database::set_links(const std::string& user_id, const std::string& 
     return transaction->commit();
 }
 
-Result<nlohmann::json> Database::get_links(const std::string& user_id) {
+Result<std::string> Database::get_links(const std::string& user_id) {
     auto held = conn_.lock();
     if (!held) return std::move(held).take_error();
     sqlite3* db = (**held).get();
 
-    auto list = nlohmann::json::array();
-    auto walked = for_each_row(
+    return json_list_of_rows(
         db,
         "SELECT source_id, target_id, relationship_type, relationship_label FROM links "
         "WHERE source_id IN (SELECT e.id FROM entities e JOIN universes u "
         "ON u.id = e.universe_id WHERE u.user_id = ?1) ORDER BY rowid",
-        [&list](Statement& row) -> Status {
-            nlohmann::json link = nlohmann::json::object();
-            // Type and label are optional: anything but non-empty text is absent.
-            if (auto type = row.text_if_text(2); type && !type->empty()) link["relationshipType"] = std::move(*type);
-            if (auto label = row.text_if_text(3); label && !label->empty())
-                link["relationshipLabel"] = std::move(*label);
-            auto source = row.text(0);
-            if (!source) return std::move(source).take_error();
-            auto target = row.text(1);
-            if (!target) return std::move(target).take_error();
-            link["sourceId"] = std::move(*source);
-            link["targetId"] = std::move(*target);
-            list.push_back(std::move(link));
-            return {};
-        },
-        user_id);
-    if (!walked) return std::move(walked).take_error();
-    return list;
+        append_link, user_id);
 }
 
 }  // namespace qv::store

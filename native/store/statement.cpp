@@ -62,16 +62,28 @@ Error Statement::column_type_error(int column) const {
 }
 
 Result<std::string> Statement::text(int column) {
-    auto value = text_if_text(column);
-    if (!value) return column_type_error(column);
-    return std::move(*value);
+    auto value = raw_text(column);
+    if (!value) return std::move(value).take_error();
+    return to_valid_utf8(*value);
 }
 
 std::optional<std::string> Statement::text_if_text(int column) {
+    auto value = raw_text_if_text(column);
+    if (!value) return std::nullopt;
+    return to_valid_utf8(*value);
+}
+
+Result<std::string_view> Statement::raw_text(int column) {
+    auto value = raw_text_if_text(column);
+    if (!value) return column_type_error(column);
+    return *value;
+}
+
+std::optional<std::string_view> Statement::raw_text_if_text(int column) {
     if (sqlite3_column_type(stmt_.get(), column) != SQLITE_TEXT) return std::nullopt;
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_.get(), column));
     const int size = sqlite3_column_bytes(stmt_.get(), column);
-    return to_valid_utf8(std::string_view(bytes ? bytes : "", static_cast<std::size_t>(size)));
+    return std::string_view(bytes ? bytes : "", static_cast<std::size_t>(size));
 }
 
 Result<std::int64_t> Statement::integer(int column) {

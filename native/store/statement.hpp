@@ -43,6 +43,10 @@ public:
     Result<std::string> text(int column);
     // The column's text, or nothing when it holds another storage class.
     std::optional<std::string> text_if_text(int column);
+    // As text() and text_if_text(), but the stored bytes as they are (UTF-8
+    // unchecked), valid until the next step.
+    Result<std::string_view> raw_text(int column);
+    std::optional<std::string_view> raw_text_if_text(int column);
     // The column as a 64-bit integer; other storage classes fail.
     Result<std::int64_t> integer(int column);
 
@@ -92,6 +96,24 @@ Status for_each_row(sqlite3* db, std::string_view sql, OnRow&& on_row, const Tex
         if (!*row) return {};
         if (auto taken = on_row(*stmt); !taken) return taken;
     }
+}
+
+// Runs a query like for_each_row and answers the compact JSON list of what
+// append_row (Status(std::string& out, Statement&)) appends to out for each row.
+template <class AppendRow, class... Texts>
+Result<std::string> json_list_of_rows(sqlite3* db, std::string_view sql, AppendRow&& append_row,
+                                      const Texts&... texts) {
+    std::string out = "[";
+    auto walked = for_each_row(
+        db, sql,
+        [&](Statement& row) -> Status {
+            if (out.size() > 1) out += ',';
+            return append_row(out, row);
+        },
+        texts...);
+    if (!walked) return std::move(walked).take_error();
+    out += ']';
+    return out;
 }
 
 // BEGIN IMMEDIATE on construction; rolled back unless commit() succeeded.

@@ -1,11 +1,39 @@
 // Universes: named containers of records, each owned by one account.
+#include <array>
+
 #include <nlohmann/json.hpp>
 
+#include "common/json_compact.hpp"
 #include "store/database.hpp"
 #include "store/identifiers.hpp"
 #include "store/statement.hpp"
 
 namespace qv::store {
+namespace {
+
+// One universe row object, keys in byte order; columns are read in order and
+// the first that fails names the error.
+Status append_universe(std::string& out, Statement& row) {
+    enum { ID, USER_ID, NAME, CREATED_AT, COUNT };
+    std::array<std::string_view, COUNT> column;
+    for (int index = 0; index < COUNT; ++index) {
+        auto text = row.raw_text(index);
+        if (!text) return std::move(text).take_error();
+        column[index] = *text;
+    }
+    out += "{\"created_at\":";
+    append_json_string(out, column[CREATED_AT]);
+    out += ",\"id\":";
+    append_json_string(out, column[ID]);
+    out += ",\"name\":";
+    append_json_string(out, column[NAME]);
+    out += ",\"user_id\":";
+    append_json_string(out, column[USER_ID]);
+    out += '}';
+    return {};
+}
+
+}  // namespace
 
 Result<nlohmann::json> Database::create_universe(const std::string& name, const std::string& user_id) {
     auto held = conn_.lock();
@@ -24,28 +52,14 @@ Result<nlohmann::json> Database::create_universe(const std::string& name, const 
     return nlohmann::json{{"created_at", created_at}, {"id", *id}, {"name", name}};
 }
 
-Result<nlohmann::json> Database::get_universes(const std::string& user_id) {
+Result<std::string> Database::get_universes(const std::string& user_id) {
     auto held = conn_.lock();
     if (!held) return std::move(held).take_error();
     sqlite3* db = (**held).get();
 
-    auto list = nlohmann::json::array();
-    auto walked = for_each_row(
+    return json_list_of_rows(
         db, "SELECT id, user_id, name, created_at FROM universes WHERE user_id = ?1 ORDER BY created_at DESC",
-        [&list](Statement& row) -> Status {
-            nlohmann::json universe = nlohmann::json::object();
-            static constexpr const char* KEYS[] = {"id", "user_id", "name", "created_at"};
-            for (int column = 0; column < 4; ++column) {
-                auto value = row.text(column);
-                if (!value) return std::move(value).take_error();
-                universe[KEYS[column]] = std::move(*value);
-            }
-            list.push_back(std::move(universe));
-            return {};
-        },
-        user_id);
-    if (!walked) return std::move(walked).take_error();
-    return list;
+        append_universe, user_id);
 }
 
 }  // namespace qv::store

@@ -1,6 +1,13 @@
-// Store figures: listing a universe of 10,000 records, one upsert, and
-// replacing a record's links with 20 targets. Prints times; asserts nothing.
+// Store figures, each beside a reference measured in the same run:
+// - listing a universe of 10,000 records through the command, beside SQLite
+//   stepping the same rows, and the sqlite3 shell answering the same SELECT
+//   with -json as a whole process;
+// - one upsert that really changes a row, beside SQLite's bare commit of one
+//   changed row on the same file;
+// - replacing a record's links with 20 targets.
+// Prints times; asserts nothing.
 #include <sqlite3.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -10,6 +17,8 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "bridge/dispatcher.hpp"
+#include "store/app_state.hpp"
 #include "store/database.hpp"
 
 namespace {
@@ -18,6 +27,9 @@ using qv::store::Database;
 
 constexpr int RECORDS = 10'000;
 constexpr const char* USER = "bench-user";
+constexpr const char* LISTING_SQL =
+    "SELECT id, universe_id, user_id, type, name, data, body, tags, image_paths, created_at, updated_at "
+    "FROM entities WHERE universe_id = ?1";
 
 const char* const TYPES[] = {"character", "faction", "location", "lore", "item", "event", "creature", "note"};
 
@@ -41,7 +53,8 @@ nlohmann::json realistic_record(int n, const std::string& universe_id) {
             {"updatedAt", "2024-05-01T10:00:00.000Z"}};
 }
 
-// One store with a universe of 10,000 records, made once for all benchmarks.
+// One store with a universe of 10,000 records, made once for all benchmarks,
+// and the shared state the commands see, with the bench user signed in.
 struct Fixture {
     Fixture() {
         std::string pattern = (std::filesystem::temp_directory_path() / "qv-store-bench-XXXXXX").string();
@@ -49,23 +62,37 @@ struct Fixture {
         dir = pattern;
         auto opened = Database::open(dir);
         if (!opened) std::abort();
-        db = std::move(opened).value();
-        universe_id = db->create_universe("Bench", USER)->at("id");
+        state.data_dir = dir;
+        state.db = std::move(opened).value();
+        {
+            auto session = state.current_user.lock();
+            **session = qv::store::User{USER, "bench@example.com"};
+        }
+        host.state = &state;
+        universe_id = state.db->create_universe("Bench", USER)->at("id");
         // One transaction for the fill, so set-up takes seconds rather than minutes.
-        sqlite3_exec(db->raw_for_test(), "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_exec(raw(), "BEGIN", nullptr, nullptr, nullptr);
         for (int n = 0; n < RECORDS; ++n)
-            if (!db->upsert_entity(USER, realistic_record(n, universe_id))) std::abort();
-        if (sqlite3_exec(db->raw_for_test(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+            if (!state.db->upsert_entity(USER, realistic_record(n, universe_id))) std::abort();
+        if (sqlite3_exec(raw(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+        auto listed = state.db->get_entities(USER, universe_id);
+        if (!listed || nlohmann::json::parse(*listed).size() != static_cast<std::size_t>(RECORDS)) std::abort();
+        answer_bytes = listed->size();
     }
     ~Fixture() {
-        db.reset();
+        state.db.reset();
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
     }
 
+    sqlite3* raw() { return state.db->raw_for_test(); }
+    std::filesystem::path file() const { return dir / "velmora.db"; }
+
     std::filesystem::path dir;
-    std::unique_ptr<Database> db;
+    qv::store::AppState state;
+    qv::bridge::HostServices host;
     std::string universe_id;
+    std::size_t answer_bytes = 0;
 };
 
 Fixture& fixture() {
@@ -73,30 +100,89 @@ Fixture& fixture() {
     return instance;
 }
 
-void BM_GetEntities10k(benchmark::State& state) {
+void BM_GetEntities10kCommand(benchmark::State& state) {
+    auto& f = fixture();
+    const std::string body = nlohmann::json{{"universeId", f.universe_id}}.dump();
+    for (auto _ : state) {
+        qv::bridge::Answer answer;
+        qv::bridge::dispatch_command(f.host, {"get_entities", {false, body}, [&](qv::bridge::Answer a) {
+                                                  answer = std::move(a);
+                                              }});
+        if (!answer.ok || answer.json.size() != f.answer_bytes) state.SkipWithError("listing failed");
+        benchmark::DoNotOptimize(answer);
+    }
+    state.counters["answer_MB"] = static_cast<double>(f.answer_bytes) / 1e6;
+}
+BENCHMARK(BM_GetEntities10kCommand)->Unit(benchmark::kMillisecond);
+
+// Reference: SQLite alone, stepping the listing's rows and reading every column.
+void BM_Reference_SqliteStepsTheRows(benchmark::State& state) {
     auto& f = fixture();
     for (auto _ : state) {
-        auto listed = f.db->get_entities(USER, f.universe_id);
-        if (!listed || listed->size() != static_cast<std::size_t>(RECORDS)) state.SkipWithError("listing failed");
-        benchmark::DoNotOptimize(listed);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(f.raw(), LISTING_SQL, -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, f.universe_id.c_str(), -1, SQLITE_TRANSIENT);
+        std::size_t bytes = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            for (int column = 0; column < 11; ++column) {
+                benchmark::DoNotOptimize(sqlite3_column_text(stmt, column));
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+            }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(bytes);
     }
-    state.SetItemsProcessed(state.iterations() * RECORDS);
 }
-BENCHMARK(BM_GetEntities10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference_SqliteStepsTheRows)->Unit(benchmark::kMillisecond);
+
+// Reference: the sqlite3 shell answering the same SELECT as JSON, start to exit.
+void BM_Reference_Sqlite3ShellJson(benchmark::State& state) {
+    auto& f = fixture();
+    std::string sql = LISTING_SQL;
+    sql.replace(sql.find("?1"), 2, "'" + f.universe_id + "'");
+    const std::string command = "sqlite3 -json '" + f.file().string() + "' \"" + sql + "\"";
+    for (auto _ : state) {
+        FILE* out = popen(command.c_str(), "r");
+        if (!out) {
+            state.SkipWithError("sqlite3 did not start");
+            break;
+        }
+        char buffer[1 << 16];
+        std::size_t bytes = 0;
+        while (const std::size_t n = fread(buffer, 1, sizeof buffer, out)) bytes += n;
+        if (pclose(out) != 0 || bytes < f.answer_bytes / 2) state.SkipWithError("sqlite3 -json failed");
+    }
+}
+BENCHMARK(BM_Reference_Sqlite3ShellJson)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every upsert of the process is a new edit: the benchmark library calls this
+// function several times, and a repeated, byte-identical row would leave every
+// page as it was, so its commit would write and sync nothing.
+int edits = 0;
 
 void BM_UpsertEntityUpdate(benchmark::State& state) {
     auto& f = fixture();
-    int n = 0;
     for (auto _ : state) {
-        // An edit: new text and time. Byte-identical rows would let SQLite skip the write.
+        const int n = edits++;
         auto record = realistic_record(n % RECORDS, f.universe_id);
         record["name"] = "Edited " + std::to_string(n);
         record["updatedAt"] = "2024-06-01T10:00:00." + std::to_string(100000 + n) + "Z";
-        ++n;
-        if (!f.db->upsert_entity(USER, record)) state.SkipWithError("upsert failed");
+        if (!f.state.db->upsert_entity(USER, record)) state.SkipWithError("upsert failed");
+    }
+    state.counters["edits_so_far"] = edits;
+}
+BENCHMARK(BM_UpsertEntityUpdate)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Reference: SQLite's own commit of one changed row on the same connection.
+void BM_Reference_SqliteCommitsOneChange(benchmark::State& state) {
+    auto& f = fixture();
+    for (auto _ : state) {
+        const std::string sql =
+            "UPDATE entities SET updated_at = 'bare " + std::to_string(edits++) + "' WHERE id = 'rec-1'";
+        if (sqlite3_exec(f.raw(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            state.SkipWithError("update failed");
     }
 }
-BENCHMARK(BM_UpsertEntityUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Reference_SqliteCommitsOneChange)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_SetLinks20(benchmark::State& state) {
     auto& f = fixture();
@@ -106,9 +192,9 @@ void BM_SetLinks20(benchmark::State& state) {
                            {"relationshipType", n % 2 ? "ally" : "enemy"},
                            {"relationshipLabel", n % 3 ? nlohmann::json("sworn") : nlohmann::json(nullptr)}});
     for (auto _ : state)
-        if (!f.db->set_links(USER, "rec-0", targets)) state.SkipWithError("set_links failed");
+        if (!f.state.db->set_links(USER, "rec-0", targets)) state.SkipWithError("set_links failed");
 }
-BENCHMARK(BM_SetLinks20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetLinks20)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

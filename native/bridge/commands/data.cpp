@@ -22,6 +22,9 @@ Answered encoded(Result<nlohmann::json> result) {
     return dump_compact(*result);
 }
 
+// Listings come as JSON text already.
+Answered encoded(Result<std::string> result) { return result; }
+
 Answered encoded(Result<void> result) {
     if (!result) return std::move(result).take_error();
     return NULL_ANSWER;

@@ -39,7 +39,7 @@ TEST_F(Access, ListingAnotherAccountsUniverseIsRefused) {
     ASSERT_FALSE(listed.ok());
     EXPECT_EQ(listed.error(), NOT_PERMITTED);
     EXPECT_FALSE(db->get_entities("ada", "no-such-universe").ok());
-    EXPECT_EQ(db->get_entities("bob", bob_world)->size(), 1u);
+    EXPECT_EQ(testing::parsed(db->get_entities("bob", bob_world)).size(), 1u);
 }
 
 TEST_F(Access, WritingIntoAnotherAccountsUniverseIsRefused) {
@@ -78,15 +78,13 @@ TEST_F(Access, DeletingAnOwnRecordLeavesOtherAccountsLinksToIt) {
     ASSERT_TRUE(db->delete_entity("ada", "a1").ok());
     EXPECT_EQ(links_of("ada"), "[]");
     EXPECT_EQ(links_of("bob"), R"([{"sourceId":"b1","targetId":"a1"},{"sourceId":"b1","targetId":"ghost"}])");
-    EXPECT_EQ(db->get_entities("ada", ada_world)->size(), 1u);
+    EXPECT_EQ(testing::parsed(db->get_entities("ada", ada_world)).size(), 1u);
 }
 
 TEST_F(Access, OwnerMayUpdateAndMoveNothing) {
     put("ada", record("a1", bob_world, "Renamed"));
-    auto listed = db->get_entities("ada", ada_world);
-    ASSERT_TRUE(listed.ok());
-    EXPECT_EQ((*listed)[0]["name"], "Renamed");
-    EXPECT_EQ(db->get_entities("bob", bob_world)->size(), 1u);
+    EXPECT_EQ(testing::parsed(db->get_entities("ada", ada_world))[0]["name"], "Renamed");
+    EXPECT_EQ(testing::parsed(db->get_entities("bob", bob_world)).size(), 1u);
 }
 
 }  // namespace

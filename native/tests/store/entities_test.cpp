@@ -12,9 +12,7 @@ protected:
     }
 
     nlohmann::json listed(const std::string& universe_id) {
-        auto list = db->get_entities("ada", universe_id);
-        EXPECT_TRUE(list.ok()) << list.error();
-        return list.ok() ? *list : nlohmann::json();
+        return testing::parsed(db->get_entities("ada", universe_id));
     }
 
     std::string world, other_world;
@@ -27,7 +25,7 @@ TEST_F(Entities, ListedRecordHasElevenKeysInByteOrder) {
     sent["imagePaths"] = {"https://img/1.png"};
     sent["body"] = "See [[r2|Bob]].";
     put("ada", sent);
-    EXPECT_EQ(dump_compact(listed(world)),
+    EXPECT_EQ(*db->get_entities("ada", world),
               R"([{"body":"See [[r2|Bob]].","createdAt":"2024-01-01T00:00:00.000Z","data":{"alpha":[1,2],"zeta":"ğ"},)"
               R"("id":"r1","imagePaths":["https://img/1.png"],"name":"Ada","tags":["hero"],"type":"character",)"
               R"("universeId":")" + world + R"(","updatedAt":"2024-01-01T00:00:00.000Z","userId":"someone"}])");
@@ -127,7 +125,7 @@ TEST_F(Entities, InvalidUtf8FromAnotherWriterIsReplaced) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]["name"], "A\xEF\xBF\xBD" "B");
     EXPECT_EQ(list[0]["tags"], nlohmann::json({"A\xEF\xBF\xBD"}));
-    EXPECT_TRUE(nlohmann::json::accept(dump_compact(list)));
+    EXPECT_TRUE(nlohmann::json::accept(*db->get_entities("ada", world)));
 }
 
 TEST_F(Entities, InvalidUtf8SentIsStoredWithReplacement) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,12 @@ TEST(DatabaseOpen, FreshFolderGetsTheFileAndFiveTablesInOrder) {
     while (sqlite3_step(stmt) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
     EXPECT_EQ(tables, (std::vector<std::string>{"entities", "links", "pending_sync", "users", "universes"}));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "only velmora.db is made";
+    // Beside the file, only its write-ahead log and index while it is open.
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    names.erase("velmora.db-wal");
+    names.erase("velmora.db-shm");
+    EXPECT_EQ(names, std::set<std::string>{"velmora.db"});
 }
 
 TEST(DatabaseOpen, ReopeningKeepsRows) {
@@ -51,10 +57,9 @@ TEST(DatabaseOpen, ReopeningKeepsRows) {
     }
     auto second = Database::open(dir.path());
     ASSERT_TRUE(second.ok()) << second.error();
-    auto listed = (*second)->get_universes("ada");
-    ASSERT_TRUE(listed.ok()) << listed.error();
-    ASSERT_EQ(listed->size(), 1u);
-    EXPECT_EQ((*listed)[0]["id"], id);
+    const auto listed = testing::parsed((*second)->get_universes("ada"));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["id"], id);
 }
 
 TEST(DatabaseOpen, FolderThatCannotBeMadeAnswersTheOsError) {

@@ -36,6 +36,12 @@ private:
     std::filesystem::path path_;
 };
 
+// A listing's JSON text as a value (null when it failed).
+inline nlohmann::json parsed(const Result<std::string>& listing) {
+    EXPECT_TRUE(listing.ok()) << listing.error();
+    return listing.ok() ? nlohmann::json::parse(*listing) : nlohmann::json();
+}
+
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -99,7 +105,7 @@ protected:
     std::string links_of(const std::string& user_id) {
         auto links = db->get_links(user_id);
         EXPECT_TRUE(links.ok()) << links.error();
-        return links.ok() ? dump_compact(*links) : std::string();
+        return links.ok() ? *links : std::string();
     }
 
     static nlohmann::json targets(std::initializer_list<const char*> ids) {

@@ -16,22 +16,21 @@ TEST_F(Universes, CreationAnswerMatchesTheListing) {
 
     auto listed = db->get_universes("ada");
     ASSERT_TRUE(listed.ok()) << listed.error();
-    EXPECT_EQ(dump_compact(*listed), R"([{"created_at":")" + created_at + R"(","id":")" + id +
+    EXPECT_EQ(*listed, R"([{"created_at":")" + created_at + R"(","id":")" + id +
                                          R"(","name":"Eldoria","user_id":"ada"}])");
 }
 
 TEST_F(Universes, NewestFirstAndOnlyTheUsersOwn) {
-    EXPECT_EQ(dump_compact(*db->get_universes("ada")), "[]");
+    EXPECT_EQ(*db->get_universes("ada"), "[]");
     const std::string first = universe("ada", "First");
     const std::string second = universe("ada", "Second");
     universe("bob", "First");
     universe("", "");
 
-    auto listed = db->get_universes("ada");
-    ASSERT_TRUE(listed.ok()) << listed.error();
-    ASSERT_EQ(listed->size(), 2u);
-    EXPECT_EQ((*listed)[0]["id"], second);
-    EXPECT_EQ((*listed)[1]["id"], first);
+    const auto listed = testing::parsed(db->get_universes("ada"));
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0]["id"], second);
+    EXPECT_EQ(listed[1]["id"], first);
 }
 
 TEST_F(Universes, ColumnOfAnotherClassFailsTheListing) {
