@@ -4,6 +4,7 @@
 // answer their compact JSON text, written straight from the rows.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -72,6 +73,13 @@ public:
 
 private:
     ConnectionLock conn_;
+    // Sizes of the last answers of the listings, so the next is reserved at
+    // once; touched only under the connection lock.
+    struct ListingSizes {
+        std::size_t universes = 0;
+        std::size_t entities = 0;
+        std::size_t links = 0;
+    } listing_sizes_;
 };
 
 }  // namespace qv::store

@@ -128,7 +128,7 @@ Result<std::string> Database::get_entities(const std::string& user_id, const std
     if (!*allowed) return fail(std::string(NOT_PERMITTED));
 
     return json_list_of_rows(
-        db,
+        db, listing_sizes_.entities,
         "SELECT id, universe_id, user_id, type, name, data, body, tags, image_paths, created_at, updated_at "
         "FROM entities WHERE universe_id = ?1",
         append_entity, universe_id);

@@ -82,7 +82,7 @@ Result<std::string> Database::get_links(const std::string& user_id) {
     sqlite3* db = (**held).get();
 
     return json_list_of_rows(
-        db,
+        db, listing_sizes_.links,
         "SELECT source_id, target_id, relationship_type, relationship_label FROM links "
         "WHERE source_id IN (SELECT e.id FROM entities e JOIN universes u "
         "ON u.id = e.universe_id WHERE u.user_id = ?1) ORDER BY rowid",

@@ -100,10 +100,15 @@ Status for_each_row(sqlite3* db, std::string_view sql, OnRow&& on_row, const Tex
 
 // Runs a query like for_each_row and answers the compact JSON list of what
 // append_row (Status(std::string& out, Statement&)) appends to out for each row.
+// The answer is reserved at size_hint bytes and size_hint left at its size:
+// growing an answer of megabytes step by step costs more in copies and fresh
+// pages than writing it.
 template <class AppendRow, class... Texts>
-Result<std::string> json_list_of_rows(sqlite3* db, std::string_view sql, AppendRow&& append_row,
-                                      const Texts&... texts) {
-    std::string out = "[";
+Result<std::string> json_list_of_rows(sqlite3* db, std::size_t& size_hint, std::string_view sql,
+                                      AppendRow&& append_row, const Texts&... texts) {
+    std::string out;
+    out.reserve(size_hint);
+    out += '[';
     auto walked = for_each_row(
         db, sql,
         [&](Statement& row) -> Status {
@@ -113,6 +118,7 @@ Result<std::string> json_list_of_rows(sqlite3* db, std::string_view sql, AppendR
         texts...);
     if (!walked) return std::move(walked).take_error();
     out += ']';
+    size_hint = out.size();
     return out;
 }
 

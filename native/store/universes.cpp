@@ -58,7 +58,8 @@ Result<std::string> Database::get_universes(const std::string& user_id) {
     sqlite3* db = (**held).get();
 
     return json_list_of_rows(
-        db, "SELECT id, user_id, name, created_at FROM universes WHERE user_id = ?1 ORDER BY created_at DESC",
+        db, listing_sizes_.universes,
+        "SELECT id, user_id, name, created_at FROM universes WHERE user_id = ?1 ORDER BY created_at DESC",
         append_universe, user_id);
 }
 
