@@ -13,14 +13,14 @@
 // No hosted backend runs: the import's backend writes stop at the first record
 // and its message box is closed.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
+import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { launchApp, makeProfile, startDisplay, waitFor } from '../lib/app.mjs';
-import { chooseFileFor, closeMessageBoxes, mainWindow, messageBoxes, setField, waitForText } from '../lib/ui.mjs';
+import { waitFor } from '../lib/app.mjs';
+import { chooseFileFor, closeMessageBoxes, messageBoxes, waitForText } from '../lib/ui.mjs';
 import { makeUniverse } from './fixture.mjs';
+import { withSignedInApp } from './signed-in-app.mjs';
 
 const RECORDS = Number(process.env.BENCH_RECORDS ?? 10_000);
 const LINKS = Number(process.env.BENCH_LINKS ?? 20_000);
@@ -48,22 +48,33 @@ ${CALL}
   done({ ms: performance.now() - start });
 })().catch((error) => done({ error: String(error) }));`;
 
-// Runs inside the page: fetch until the parsed array, SAMPLES times each.
+// Runs inside the page: fetch until the parsed array, SAMPLES times each, with
+// its three parts: until the answer's head arrives (the host's work), the body
+// (the channel), and parsing.
 const LOAD = `
 const [samples, done] = arguments;
 ${CALL}
+const timed = async (command, args) => {
+  const start = performance.now();
+  const response = await fetch('quorvane://localhost/ipc/' + command, {
+    method: 'POST',
+    headers: { 'X-Quorvane-IPC': '1', 'Content-Type': 'application/json' },
+    body: JSON.stringify(args),
+  });
+  const head = performance.now();
+  const text = await response.text();
+  const body = performance.now();
+  const list = JSON.parse(text);
+  const end = performance.now();
+  if (response.status !== 200) throw new Error(command + ' answered ' + response.status);
+  return { total: end - start, head: head - start, body: body - head, parse: end - body, length: list.length };
+};
 (async () => {
   const [universe] = await call('get_universes', {});
   const time = async (command, args) => {
-    const times = [];
-    let length = 0;
-    for (let i = 0; i < samples; i += 1) {
-      const start = performance.now();
-      const list = await call(command, args);
-      times.push(performance.now() - start);
-      length = list.length;
-    }
-    return { times, length };
+    const runs = [];
+    for (let i = 0; i < samples; i += 1) runs.push(await timed(command, args));
+    return runs;
   };
   done({ universeId: universe.id, entities: await time('get_entities', { universeId: universe.id }),
          links: await time('get_links', {}) });
@@ -76,19 +87,26 @@ function journalMode(database) {
   return execFileSync('sqlite3', ['-readonly', database, 'PRAGMA journal_mode'], { encoding: 'utf8', timeout: 15_000 }).trim();
 }
 
-// The database's record and link counts; null while it cannot be read.
-function counts(database) {
+function sqliteValues(database, sql) {
   try {
-    const out = execFileSync('sqlite3', ['-readonly', database, 'SELECT (SELECT count(*) FROM entities), (SELECT count(*) FROM links)'], {
+    const out = execFileSync('sqlite3', ['-readonly', database, sql], {
       encoding: 'utf8',
       stdio: ['ignore', 'pipe', 'ignore'],
       timeout: 15_000,
     });
-    const [entities, links] = out.trim().split('|').map(Number);
-    return { entities, links };
+    return out.trim().split('|').map(Number);
   } catch {
-    return null;
+    return null; // busy while the host writes
   }
+}
+
+// The page writes record by record, each call awaited: once the last record
+// and its outgoing links are there, everything before them is too. This probe
+// reads two index entries, so polling it hardly disturbs the writes.
+function lastWriteLanded(database, lastId, lastLinks) {
+  const values = sqliteValues(database,
+    `SELECT (SELECT count(*) FROM entities WHERE id = '${lastId}'), (SELECT count(*) FROM links WHERE source_id = '${lastId}')`);
+  return values !== null && values[0] === 1 && values[1] === lastLinks;
 }
 
 // The sqlite3 shell, start to exit, answering the SELECT as JSON.
@@ -103,22 +121,7 @@ function shellJson(database, sql) {
   return { median: median(times), bytes };
 }
 
-const screen = await startDisplay();
-const profile = makeProfile('quorvane-bench-');
-const folder = mkdtempSync(path.join(os.tmpdir(), 'quorvane-bench-file-'));
-let app;
-try {
-  app = await launchApp(screen.display, profile);
-  const { session } = app;
-  session.commandTimeoutMs = 600_000;
-  const mainId = await mainWindow(app);
-  await waitForText(session, 'Giriş Yap');
-  await session.execute('document.querySelector("form").nextElementSibling.querySelector("button").click()');
-  await setField(session, 'input[type=email]', 'bench@quorvane.test');
-  await setField(session, 'input[name=password]', 'pw');
-  await session.execute('document.querySelector("form button[type=submit]").click()');
-  await waitForText(session, 'Benim Evrenim');
-
+await withSignedInApp(600_000, async ({ session, screen, profile, folder, mainId }) => {
   // Reference: bare awaited round trips, as many as the import makes (a tenth
   // of them measured).
   const calls = RECORDS * 2;
@@ -131,20 +134,21 @@ try {
   const { entities, links } = makeUniverse(RECORDS, LINKS);
   writeFileSync(file, JSON.stringify({ entities, links, exportedAt: new Date().toISOString() }));
   const pairs = new Set(links.map((link) => `${link.sourceId}>${link.targetId}`)).size;
-  const before = counts(profile.database);
+  const lastId = entities.at(-1).id;
+  const lastLinks = new Set(links.filter((link) => link.sourceId === lastId).map((link) => link.targetId)).size;
 
   const importStart = performance.now();
   await chooseFileFor(session, 'input[type=file]', file);
   await waitForText(session, `(${LINKS})`, 120_000);
   const shownAfter = performance.now() - importStart;
-  await waitFor(
-    () => {
-      const now = counts(profile.database);
-      return now && now.entities === before.entities + RECORDS && now.links === before.links + pairs;
-    },
-    { timeoutMs: 900_000, intervalMs: 200, what: 'the host to hold every record and link of the import' },
-  );
+  await waitFor(() => lastWriteLanded(profile.database, lastId, lastLinks), {
+    timeoutMs: 900_000,
+    intervalMs: 200,
+    what: 'the last write of the import',
+  });
   const heldAfter = performance.now() - importStart;
+  const [records, stored] = sqliteValues(profile.database, 'SELECT (SELECT count(*) FROM entities), (SELECT count(*) FROM links)');
+  if (records !== RECORDS || stored !== pairs) throw new Error(`the host holds ${records} records and ${stored} links`);
   await waitFor(async () => (await messageBoxes(screen.display, mainId)).length > 0, { timeoutMs: 60_000, what: 'the backend failure message' });
   await closeMessageBoxes(screen.display, mainId);
 
@@ -161,22 +165,16 @@ try {
   const entitiesSql = 'SELECT id, universe_id, user_id, type, name, data, body, tags, image_paths, created_at, updated_at ' +
     `FROM entities WHERE universe_id = '${loaded.universeId}'`;
   const linksSql = 'SELECT source_id, target_id, relationship_type, relationship_label FROM links ORDER BY rowid';
-  for (const [label, result, sql] of [
+  for (const [label, runs, sql] of [
     ['get_entities', loaded.entities, entitiesSql],
     ['get_links', loaded.links, linksSql],
   ]) {
     const shell = shellJson(profile.database, sql);
-    const page = median(result.times);
-    console.log(`${label} of ${result.length} rows, page's whole path (fetch to parsed array), median of ${SAMPLES}: ${ms(page)}`);
+    const part = (key) => median(runs.map((run) => run[key]));
+    const page = part('total');
+    console.log(`${label} of ${runs[0].length} rows, page's whole path (fetch to parsed array), median of ${SAMPLES}: ${ms(page)}`);
+    console.log(`  of it: until the answer's head ${ms(part('head'))}, its body ${ms(part('body'))}, parsing ${ms(part('parse'))}`);
     console.log(`  reference, sqlite3 -json on the same file (whole process, ${(shell.bytes / 1e6).toFixed(1)} MB out): ` +
       `${ms(shell.median)}; ratio ${(page / shell.median).toFixed(2)}`);
   }
-} finally {
-  try {
-    await app?.close();
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-    await profile.remove();
-    await screen.stop();
-  }
-}
+});

@@ -8,13 +8,13 @@
 // also timed. No hosted backend runs, so the import's backend writes stop at
 // the first record and its message box is closed.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
+import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 
-import { launchApp, makeProfile, startDisplay, waitFor } from '../lib/app.mjs';
-import { chooseFileFor, closeMessageBoxes, mainWindow, messageBoxes, setField, waitForText } from '../lib/ui.mjs';
+import { waitFor } from '../lib/app.mjs';
+import { chooseFileFor, closeMessageBoxes, messageBoxes, waitForText } from '../lib/ui.mjs';
 import { makeUniverse } from './fixture.mjs';
+import { withSignedInApp } from './signed-in-app.mjs';
 
 const RECORDS = Number(process.env.BENCH_RECORDS ?? 10_000);
 const LINKS = Number(process.env.BENCH_LINKS ?? 20_000);
@@ -71,22 +71,7 @@ function summary(label, samples) {
   for (const key of ['dom', 'frame', 'drawn']) console.log(`  ${key.padEnd(6)} ${figures(key)}`);
 }
 
-const screen = await startDisplay();
-const profile = makeProfile('quorvane-bench-');
-const folder = mkdtempSync(path.join(os.tmpdir(), 'quorvane-bench-file-'));
-let app;
-try {
-  app = await launchApp(screen.display, profile);
-  const { session } = app;
-  session.commandTimeoutMs = 300_000;
-  const mainId = await mainWindow(app);
-  await waitForText(session, 'Giriş Yap');
-  await session.execute('document.querySelector("form").nextElementSibling.querySelector("button").click()');
-  await setField(session, 'input[type=email]', 'bench@quorvane.test');
-  await setField(session, 'input[name=password]', 'pw');
-  await session.execute('document.querySelector("form button[type=submit]").click()');
-  await waitForText(session, 'Benim Evrenim');
-
+await withSignedInApp(300_000, async ({ session, screen, profile, folder, mainId }) => {
   const file = path.join(folder, 'universe.json');
   const { entities, links } = makeUniverse(RECORDS, LINKS);
   writeFileSync(file, JSON.stringify({ entities, links, exportedAt: new Date().toISOString() }));
@@ -118,12 +103,4 @@ try {
   summary('search keystroke -> grid updated', results.keystroke);
   summary('open the connections list', results.openConnections);
   summary('switch the type view', results.switchType);
-} finally {
-  try {
-    await app?.close();
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-    await profile.remove();
-    await screen.stop();
-  }
-}
+});

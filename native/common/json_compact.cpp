@@ -12,7 +12,6 @@
 namespace qv {
 namespace {
 
-constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 
 // The escape dump_compact writes for an ASCII byte, or empty when the byte
 // stands as itself.
@@ -30,23 +29,32 @@ constexpr std::array<std::string_view, 128> ascii_escapes() {
 }
 constexpr std::array<std::string_view, 128> ASCII_ESCAPES = ascii_escapes();
 
-// Length of the run at the start of text of bytes that stand in a JSON string
-// as themselves and need no UTF-8 check: ASCII from the blank up, but the
-// quotation mark and the backslash. Eight bytes at a time while it can.
-std::size_t plain_ascii_run(std::string_view text) {
-    constexpr std::uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
-    const auto has_zero_byte = [](std::uint64_t v) { return (v - ONES) & ~v & HIGHS; };
+constexpr std::uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
+
+// The high bit of each of eight bytes that dump_compact escapes: controls,
+// the quotation mark and the backslash (some bytes after one may be marked
+// too, never one before).
+std::uint64_t escaped_bytes(std::uint64_t v) {
+    const auto zero_bytes = [](std::uint64_t x) { return (x - ONES) & ~x & HIGHS; };
+    return ((v - 0x20 * ONES) & ~v & HIGHS) | zero_bytes(v ^ ('"' * ONES)) | zero_bytes(v ^ ('\\' * ONES));
+}
+
+bool is_escaped(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+// Length of the run at the start of text of bytes that dump_compact writes
+// as they are; with ascii_only, non-ASCII bytes end the run too. Eight bytes
+// at a time while it can.
+std::size_t unescaped_run(std::string_view text, bool ascii_only) {
+    const std::uint64_t also = ascii_only ? HIGHS : 0;
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t v;
         std::memcpy(&v, text.data() + i, 8);
-        const std::uint64_t special = (v & HIGHS) | ((v - 0x20 * ONES) & ~v & HIGHS) |
-                                      has_zero_byte(v ^ ('"' * ONES)) | has_zero_byte(v ^ ('\\' * ONES));
-        if (special) break;
+        if (escaped_bytes(v) | (v & also)) break;
     }
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+        if (is_escaped(c) || (ascii_only && c >= 0x80)) break;
         ++i;
     }
     return i;
@@ -159,7 +167,7 @@ private:
     bool string(std::string_view* content) {
         const std::size_t start = ++pos_;
         while (pos_ < text_.size()) {
-            pos_ += plain_ascii_run(text_.substr(pos_));
+            pos_ += unescaped_run(text_.substr(pos_), true);
             if (pos_ >= text_.size()) break;
             const auto c = static_cast<unsigned char>(text_[pos_]);
             if (c == '"') {
@@ -251,32 +259,16 @@ private:
 
 void append_json_string(std::string& out, std::string_view text) {
     out += '"';
-    std::size_t run = 0;  // start of the bytes that stand as themselves, not yet copied
-    std::size_t i = 0;
-    while (i < text.size()) {
-        i += plain_ascii_run(text.substr(i));
+    // Cleaning the runs between escaped bytes one by one replaces what
+    // cleaning the whole text would: an ill-formed sequence never takes in an
+    // ASCII byte.
+    for (std::size_t i = 0;;) {
+        const std::size_t run = unescaped_run(text.substr(i), false);
+        append_valid_utf8(out, text.substr(i, run));
+        i += run;
         if (i >= text.size()) break;
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            const std::string_view escaped = ASCII_ESCAPES[c];
-            if (escaped.empty()) {  // 0x7F
-                ++i;
-                continue;
-            }
-            out.append(text.substr(run, i - run));
-            out.append(escaped);
-            run = ++i;
-            continue;
-        }
-        const Utf8Sequence seq = next_utf8_sequence(text.substr(i));
-        if (!seq.ok) {
-            out.append(text.substr(run, i - run));
-            out.append(REPLACEMENT);
-            run = i + seq.length;
-        }
-        i += seq.length;
+        out.append(ASCII_ESCAPES[static_cast<unsigned char>(text[i++])]);
     }
-    out.append(text.substr(run));
     out += '"';
 }
 

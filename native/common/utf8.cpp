@@ -1,6 +1,8 @@
 #include "common/utf8.hpp"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace qv {
 namespace {
@@ -40,12 +42,30 @@ Utf8Sequence next_utf8_sequence(std::string_view text) {
     return {need + 1, true};
 }
 
-std::string to_valid_utf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+namespace {
+
+// Length of the run of ASCII bytes at the start of text, eight at a time
+// while it can.
+std::size_t ascii_run(std::string_view text) {
+    constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, text.data() + i, 8);
+        if (v & HIGHS) break;
+    }
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    return i;
+}
+
+}  // namespace
+
+void append_valid_utf8(std::string& out, std::string_view text) {
     std::size_t valid_from = 0;  // start of the run of good bytes not yet copied
     std::size_t i = 0;
     while (i < text.size()) {
+        i += ascii_run(text.substr(i));
+        if (i >= text.size()) break;
         const Utf8Sequence seq = next_utf8_sequence(text.substr(i));
         if (!seq.ok) {
             out.append(text.substr(valid_from, i - valid_from));
@@ -55,6 +75,12 @@ std::string to_valid_utf8(std::string_view text) {
         i += seq.length;
     }
     out.append(text.substr(valid_from));
+}
+
+std::string to_valid_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    append_valid_utf8(out, text);
     return out;
 }
 

@@ -19,6 +19,8 @@ Utf8Sequence next_utf8_sequence(std::string_view text);
 // The text with every ill-formed UTF-8 sequence replaced by U+FFFD (one per
 // maximal ill-formed subpart).
 std::string to_valid_utf8(std::string_view text);
+// The same, appended to out.
+void append_valid_utf8(std::string& out, std::string_view text);
 
 bool is_valid_utf8(std::string_view text);
 

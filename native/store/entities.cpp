@@ -51,14 +51,12 @@ void append_string_list(std::string& out, std::string_view stored) {
 // the error.
 Status append_entity(std::string& out, Statement& row) {
     enum { ID, UNIVERSE_ID, USER_ID, TYPE, NAME, DATA, BODY, TAGS, IMAGE_PATHS, CREATED_AT, UPDATED_AT, COUNT };
-    static constexpr std::array<int, COUNT> READ_ORDER = {DATA, TAGS, IMAGE_PATHS, ID, UNIVERSE_ID, USER_ID,
-                                                         TYPE, NAME, BODY, CREATED_AT, UPDATED_AT};
     std::array<std::string_view, COUNT> column;
-    for (const int index : READ_ORDER) {
-        auto text = row.raw_text(index);
-        if (!text) return std::move(text).take_error();
-        column[index] = *text;
-    }
+    if (auto read = row.raw_texts({DATA, TAGS, IMAGE_PATHS, ID, UNIVERSE_ID, USER_ID, TYPE, NAME, BODY, CREATED_AT,
+                                   UPDATED_AT},
+                                  column);
+        !read)
+        return read;
     out += "{\"body\":";
     append_json_string(out, column[BODY]);
     out += ",\"createdAt\":";

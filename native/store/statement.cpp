@@ -86,6 +86,15 @@ std::optional<std::string_view> Statement::raw_text_if_text(int column) {
     return std::string_view(bytes ? bytes : "", static_cast<std::size_t>(size));
 }
 
+Status Statement::raw_texts(std::initializer_list<int> order, std::span<std::string_view> columns) {
+    for (const int index : order) {
+        auto text = raw_text(index);
+        if (!text) return std::move(text).take_error();
+        columns[static_cast<std::size_t>(index)] = *text;
+    }
+    return {};
+}
+
 Result<std::int64_t> Statement::integer(int column) {
     if (sqlite3_column_type(stmt_.get(), column) != SQLITE_INTEGER) return column_type_error(column);
     return static_cast<std::int64_t>(sqlite3_column_int64(stmt_.get(), column));

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +49,9 @@ public:
     // unchecked), valid until the next step.
     Result<std::string_view> raw_text(int column);
     std::optional<std::string_view> raw_text_if_text(int column);
+    // raw_text() of the columns in the order given, each into columns[index];
+    // the first that fails stops the reading and is answered.
+    Status raw_texts(std::initializer_list<int> order, std::span<std::string_view> columns);
     // The column as a 64-bit integer; other storage classes fail.
     Result<std::int64_t> integer(int column);
 

@@ -16,11 +16,7 @@ namespace {
 Status append_universe(std::string& out, Statement& row) {
     enum { ID, USER_ID, NAME, CREATED_AT, COUNT };
     std::array<std::string_view, COUNT> column;
-    for (int index = 0; index < COUNT; ++index) {
-        auto text = row.raw_text(index);
-        if (!text) return std::move(text).take_error();
-        column[index] = *text;
-    }
+    if (auto read = row.raw_texts({ID, USER_ID, NAME, CREATED_AT}, column); !read) return read;
     out += "{\"created_at\":";
     append_json_string(out, column[CREATED_AT]);
     out += ",\"id\":";

@@ -2,7 +2,8 @@
 // - listing a universe of 10,000 records through the command, beside SQLite
 //   stepping the same rows, and the sqlite3 shell answering the same SELECT
 //   with -json as a whole process;
-// - one upsert that really changes a row, beside SQLite's bare commit of one
+// - one upsert that really changes a row, and the host's share of the two
+//   calls an import makes per record, beside SQLite's bare commit of one
 //   changed row on the same file;
 // - replacing a record's links with 20 targets.
 // Prints times; asserts nothing.
@@ -183,6 +184,37 @@ void BM_Reference_SqliteCommitsOneChange(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Reference_SqliteCommitsOneChange)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The host's share of one awaited call of an import: the page sends, record
+// by record, upsert_entity and then set_links with the record's outgoing links
+// (two on average), each one a call of its own, as the transport hands them on.
+void BM_ImportCallPair(benchmark::State& state) {
+    auto& f = fixture();
+    static int imported = 0;
+    const auto call = [&](const char* name, const std::string& body) {
+        qv::bridge::Answer answer;
+        qv::bridge::dispatch_command(f.host, {name, {false, body}, [&](qv::bridge::Answer a) { answer = std::move(a); }});
+        if (!answer.ok) state.SkipWithError(answer.json.c_str());
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int n = imported++;
+        auto record = realistic_record(RECORDS + n, f.universe_id);
+        record["id"] = "imported-" + std::to_string(n);
+        record["body"] = std::string(1500, 'b');
+        const std::string upsert = nlohmann::json{{"entity", record}}.dump();
+        auto targets = nlohmann::json::array();
+        for (int k = 1; k <= 2; ++k)
+            targets.push_back({{"targetId", "rec-" + std::to_string((n * 7 + k) % RECORDS)},
+                               {"relationshipType", "ally"}, {"relationshipLabel", nullptr}});
+        const std::string links = nlohmann::json{{"sourceId", record["id"]}, {"targets", targets}}.dump();
+        state.ResumeTiming();
+        call("upsert_entity", upsert);
+        call("set_links", links);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_ImportCallPair)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_SetLinks20(benchmark::State& state) {
     auto& f = fixture();

@@ -1,0 +1,37 @@
+// The benchmarks' set-up: the program in a fresh profile with the benchmark
+// account registered on the sign-in card, and a folder for files; all of it
+// ended and removed afterwards.
+import { mkdtempSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import { launchApp, makeProfile, startDisplay } from '../lib/app.mjs';
+import { mainWindow, setField, waitForText } from '../lib/ui.mjs';
+
+export async function withSignedInApp(commandTimeoutMs, body) {
+  const screen = await startDisplay();
+  const profile = makeProfile('quorvane-bench-');
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'quorvane-bench-file-'));
+  let app;
+  try {
+    app = await launchApp(screen.display, profile);
+    const { session } = app;
+    session.commandTimeoutMs = commandTimeoutMs;
+    const mainId = await mainWindow(app);
+    await waitForText(session, 'Giriş Yap');
+    await session.execute('document.querySelector("form").nextElementSibling.querySelector("button").click()');
+    await setField(session, 'input[type=email]', 'bench@quorvane.test');
+    await setField(session, 'input[name=password]', 'pw');
+    await session.execute('document.querySelector("form button[type=submit]").click()');
+    await waitForText(session, 'Benim Evrenim');
+    await body({ session, screen, profile, folder, mainId });
+  } finally {
+    try {
+      await app?.close();
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+      await profile.remove();
+      await screen.stop();
+    }
+  }
+}
