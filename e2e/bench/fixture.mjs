@@ -57,3 +57,21 @@ export function makeUniverse(recordCount, linkCount, seed = 7) {
   });
   return { entities, links };
 }
+
+// Records of plain ASCII text, a body of a line and 300 filler letters, as the
+// native store benchmark makes them: 10,000 of them answer about 8.8 MB.
+export function makePlainRecords(recordCount) {
+  const types = ['character', 'faction', 'location', 'lore', 'item', 'event', 'creature', 'note'];
+  return Array.from({ length: recordCount }, (_, n) => ({
+    id: `rec-${n}`,
+    type: types[n % types.length],
+    name: `Record ${n} of Velmora`,
+    data: { age: String(20 + (n % 60)), origin: 'Valdris', role: 'Captain of the guard', status: 'alive' },
+    body: `Born in the northern marches, rec-${n} served the river council for many years before the schism. ` +
+      `Allied with [[rec-${(n + 1) % recordCount}|Someone]] during the long winter; ${'x'.repeat(300)}`,
+    tags: ['north', 'council', `tag-${n % 17}`],
+    imagePaths: [`https://images.example/rec-${n}.webp`],
+    createdAt: '2024-05-01T10:00:00.000Z',
+    updatedAt: '2024-05-01T10:00:00.000Z',
+  }));
+}
