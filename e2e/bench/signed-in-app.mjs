@@ -6,7 +6,8 @@ import os from 'node:os';
 import path from 'node:path';
 
 import { launchApp, makeProfile, startDisplay } from '../lib/app.mjs';
-import { mainWindow, setField, waitForText } from '../lib/ui.mjs';
+import { mainWindow } from '../lib/ui.mjs';
+import { signUp } from '../lib/workspace.mjs';
 
 export async function withSignedInApp(commandTimeoutMs, body) {
   const screen = await startDisplay();
@@ -18,12 +19,7 @@ export async function withSignedInApp(commandTimeoutMs, body) {
     const { session } = app;
     session.commandTimeoutMs = commandTimeoutMs;
     const mainId = await mainWindow(app);
-    await waitForText(session, 'Giriş Yap');
-    await session.execute('document.querySelector("form").nextElementSibling.querySelector("button").click()');
-    await setField(session, 'input[type=email]', 'bench@quorvane.test');
-    await setField(session, 'input[name=password]', 'pw');
-    await session.execute('document.querySelector("form button[type=submit]").click()');
-    await waitForText(session, 'Benim Evrenim');
+    await signUp(session, 'bench@quorvane.test');
     await body({ session, screen, profile, folder, mainId });
   } finally {
     try {

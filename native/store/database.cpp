@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <system_error>
 
 #include "common/utf8.hpp"
@@ -35,6 +36,22 @@ Status use_write_ahead_log(sqlite3* db) {
     return execute(db, "PRAGMA synchronous=NORMAL");
 }
 
+// A connection that could only read a file in write-ahead-log mode has made
+// the log and its index with the file's mode of then; once the file may be
+// written again they must be too, or every write stays refused. SQLite gives
+// them the file's mode when it makes them; this restores that.
+void let_side_files_follow(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::perms file = fs::status(path, error).permissions();
+    if (error || (file & fs::perms::owner_write) == fs::perms::none) return;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string side = path + suffix;
+        const fs::perms mode = fs::status(side, error).permissions();
+        if (!error && (mode & fs::perms::owner_write) == fs::perms::none) fs::permissions(side, file, error);
+    }
+}
+
 // Opens the file for reading and writing (creating it), with the settings
 // every connection of the store has; SQLite's message on failure.
 Result<Connection> connect(const std::string& path) {
@@ -46,6 +63,7 @@ Result<Connection> connect(const std::string& path) {
         if ((rc & 0xFF) == SQLITE_CANTOPEN) message += ": " + path;
         return fail(std::move(message));
     }
+    if (sqlite3_db_readonly(raw, "main") == 0) let_side_files_follow(path);
     sqlite3_busy_timeout(raw, BUSY_TIMEOUT_MS);
     if (auto logged = use_write_ahead_log(raw); !logged) return std::move(logged).take_error();
     return conn;

@@ -74,7 +74,9 @@ TEST_F(ExportJsonTest, CancelAnswersNullAndWritesNothing) {
     EXPECT_EQ(dialog_.requests[0].suggested_name, "Arda.json");
     EXPECT_EQ(dialog_.requests[0].filter_name, "JSON");
     EXPECT_EQ(dialog_.requests[0].extensions, std::vector<std::string>{"json"});
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);  // the database only
+    // Nothing but the database (with its write-ahead log and index).
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        EXPECT_TRUE(entry.path().filename().string().starts_with("velmora.db")) << entry.path();
 }
 
 TEST_F(ExportJsonTest, WritesTheTextByteForByte) {

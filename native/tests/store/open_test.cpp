@@ -127,15 +127,22 @@ private:
     bool active_ = false;
 };
 
-TEST(DatabaseOpen, AFileMadeWritableAgainTakesWritesWithoutARestart) {
-    TempDir dir;
-    const auto file = dir.path() / "velmora.db";
-    ASSERT_TRUE(Database::open(dir.path()).ok());
+// A store made in the folder, then folder and file handed to nobody and the
+// file made read-only.
+void make_read_only_store(const std::filesystem::path& dir) {
+    const auto file = dir / "velmora.db";
+    ASSERT_TRUE(Database::open(dir).ok());
     if (geteuid() == 0) {
-        ASSERT_EQ(chown(dir.path().c_str(), FileAccessAsNobody::NOBODY, FileAccessAsNobody::NOBODY), 0);
+        ASSERT_EQ(chown(dir.c_str(), FileAccessAsNobody::NOBODY, FileAccessAsNobody::NOBODY), 0);
         ASSERT_EQ(chown(file.c_str(), FileAccessAsNobody::NOBODY, FileAccessAsNobody::NOBODY), 0);
     }
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+}
+
+TEST(DatabaseOpen, AFileMadeWritableAgainTakesWritesWithoutARestart) {
+    TempDir dir;
+    const auto file = dir.path() / "velmora.db";
+    make_read_only_store(dir.path());
 
     FileAccessAsNobody nobody;
     auto opened = Database::open(dir.path());
@@ -148,10 +155,29 @@ TEST(DatabaseOpen, AFileMadeWritableAgainTakesWritesWithoutARestart) {
     ASSERT_EQ(chmod(file.c_str(), 0644), 0);
     auto created = db->create_universe("Writable again", "ada");
     ASSERT_TRUE(created.ok()) << created.error();
-    auto listed = db->get_universes("ada");
-    ASSERT_TRUE(listed.ok()) << listed.error();
-    ASSERT_EQ(listed->size(), 1u);
-    EXPECT_EQ((*listed)[0]["name"], "Writable again");
+    const auto listed = testing::parsed(db->get_universes("ada"));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["name"], "Writable again");
+}
+
+TEST(DatabaseOpen, LogFilesMadeWhileTheFileWasReadOnlyRefuseNoLaterWrites) {
+    TempDir dir;
+    const auto file = dir.path() / "velmora.db";
+    make_read_only_store(dir.path());
+
+    FileAccessAsNobody nobody;
+    {
+        auto reading = Database::open(dir.path());
+        ASSERT_TRUE(reading.ok()) << reading.error();
+        EXPECT_EQ(*(*reading)->get_universes("ada"), "[]");
+    }
+    // The read-only run could not remove its log files; they carry its mode.
+    ASSERT_TRUE(std::filesystem::exists(dir.path() / "velmora.db-wal"));
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    auto opened = Database::open(dir.path());
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    auto created = (*opened)->create_universe("Writable again", "ada");
+    EXPECT_TRUE(created.ok()) << created.error();
 }
 
 TEST(DatabaseOpen, ExistingTableWithOtherColumnsIsKept) {
