@@ -7,6 +7,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
 
 import { startStandin } from '../web/standin/server.mjs';
 import { launchApp, makeProfile, startDisplay, waitFor } from './lib/app.mjs';
@@ -100,11 +101,21 @@ const badges = () =>
 
 async function scrollListTo(fraction) {
   const box = await list();
-  const [top, max] = await session.execute('return [arguments[0].scrollTop, arguments[0].scrollHeight - arguments[0].clientHeight]', { [W3C_ELEMENT]: box });
-  await wheelOver(session, box, Math.round(max * fraction) - top);
-  await waitFor(async () => Math.abs((await session.execute('return arguments[0].scrollTop', { [W3C_ELEMENT]: box })) - max * fraction) <= 2, {
-    what: `the list scrolled to ${fraction}`,
-  });
+  const position = () => session.execute('return [arguments[0].scrollTop, arguments[0].scrollHeight - arguments[0].clientHeight]', { [W3C_ELEMENT]: box });
+  // The web view may smooth or round a wheel step, so turn the wheel again, as a
+  // user would, until the list is there; the ends are reached by overshooting.
+  await waitFor(
+    async () => {
+      const [top, max] = await position();
+      const target = max * fraction;
+      if (Math.abs(top - target) <= 2) return true;
+      const overshoot = fraction === 0 ? -max : fraction === 1 ? max : 0;
+      await wheelOver(session, box, Math.round(target - top + overshoot));
+      await sleep(150);
+      return false;
+    },
+    { what: `the list scrolled to ${fraction}` },
+  );
 }
 
 // Clicks "sil" of the row at the vertical middle of the list as it is scrolled
@@ -248,6 +259,7 @@ test('at 960×600 with the list open and a universe name of several lines, every
   await waitForText(session, `Bağlantılar (${before - 1})`);
 
   await clickText(session, 'Çıkış Yap');
+  await waitForText(session, 'Giriş Yap');
   await clickText(session, 'EN');
   await submitCard(session, { email: 'kenar@quorvane.test', password: 'pw', register: false });
   await waitFor(async () => (await universeTitle(session)) === longName, { what: 'the workspace in English' });
