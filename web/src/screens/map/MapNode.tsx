@@ -1,0 +1,57 @@
+import { memo, useCallback, type MouseEvent } from 'react';
+import type { Entity, Lang } from '../../store';
+import { ENTITY_COLORS, entityTypeLabel, isEntityType } from '../../texts';
+import type { MapViewport } from './viewport';
+
+export type NodeMark = 'none' | 'source' | 'candidate';
+
+interface MapNodeProps {
+  nodeKey: string;
+  entity: Entity;
+  x: number;
+  y: number;
+  mark: NodeMark;
+  lang: Lang;
+  viewport: MapViewport;
+  onPress: (nodeKey: string, entity: Entity, event: MouseEvent) => void;
+  onMenu: (entity: Entity, event: MouseEvent) => void;
+}
+
+// Written out whole so the style generator finds every class in the source.
+const BASE =
+  'absolute w-max min-w-[120px] select-none rounded-[2px] border bg-[var(--card)] px-[13px] pb-[9px] pt-[10px]';
+const MARKS: Record<NodeMark, string> = {
+  none: 'border-[var(--hairline)] shadow-[0_8px_14px_-10px_rgba(33,31,26,0.4)] cursor-grab active:cursor-grabbing',
+  source:
+    'border-[var(--thread)] shadow-[0_0_0_2px_var(--thread),0_8px_14px_-10px_rgba(33,31,26,0.4)] cursor-crosshair',
+  candidate:
+    'link-candidate border-[var(--hairline)] shadow-[0_8px_14px_-10px_rgba(33,31,26,0.4)] cursor-grab active:cursor-grabbing hover:border-[var(--thread)] hover:shadow-[0_0_0_1px_var(--thread),0_8px_14px_-10px_rgba(33,31,26,0.4)]',
+};
+
+/**
+ * One record on the map. Its place is written by React only when its layout
+ * place changes; a drag writes it directly, so a dropped node stays put until then.
+ */
+export const MapNode = memo(function MapNode({ nodeKey, entity, x, y, mark, lang, viewport, onPress, onMenu }: MapNodeProps) {
+  const register = useCallback((element: HTMLDivElement | null) => viewport.registerNode(nodeKey, element), [viewport, nodeKey]);
+  const color = isEntityType(entity.type) ? ENTITY_COLORS[entity.type] : undefined;
+  return (
+    <div
+      ref={register}
+      data-id={entity.id}
+      className={`${BASE} ${MARKS[mark]}`}
+      style={{ left: x, top: y }}
+      onMouseDown={(event) => onPress(nodeKey, entity, event)}
+      onContextMenu={(event) => onMenu(entity, event)}
+    >
+      <span
+        className="absolute left-1/2 top-[-6px] h-[11px] w-[11px] -translate-x-1/2 rounded-full shadow-[0_1px_2px_rgba(0,0,0,0.3)]"
+        style={{ background: color }}
+      />
+      <div className="mb-[3px] font-mono text-[8.5px] uppercase tracking-[0.1em]" style={{ color }}>
+        {entityTypeLabel(entity.type, lang)}
+      </div>
+      <div className="font-fraunces text-[14.5px] font-semibold leading-[1.2]">{entity.name}</div>
+    </div>
+  );
+});
