@@ -131,8 +131,7 @@ export class MapViewport {
 
   /**
    * Takes the committed nodes and links. A node keeps a dropped place while its
-   * layout place stays the same, the way the element keeps it: the view writes
-   * left and top only when they change.
+   * layout place stays the same, and is drawn at its new cell when that changes.
    */
   setScene(scene: MapScene): void {
     if (scene.nodes !== this.scene.nodes) {
@@ -143,6 +142,13 @@ export class MapViewport {
         const old = before.get(node.key);
         if (!old || old.x !== node.x || old.y !== node.y || !this.positions.has(node.key)) {
           this.positions.set(node.key, { x: node.x, y: node.y });
+          // React writes only the coordinate that changed; a dropped node must
+          // take its new cell whole, so both are written here.
+          const element = old ? this.nodeElements.get(node.key) : undefined;
+          if (element) {
+            element.style.left = `${node.x}px`;
+            element.style.top = `${node.y}px`;
+          }
         }
       }
       for (const key of this.positions.keys()) if (!keys.has(key)) this.positions.delete(key);

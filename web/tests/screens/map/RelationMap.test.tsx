@@ -1,0 +1,340 @@
+// @vitest-environment jsdom
+import { act } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useAppStore, type Entity, type Link } from '../../../src/store';
+import { loadLocalPersist } from '../../../src/host/loadLocalPersist';
+import { loadCloudApi } from '../../../src/cloud/loadCloudApi';
+import { SYNC_QUEUE_KEY } from '../../../src/cloud';
+import { RelationMap } from '../../../src/screens/map/RelationMap';
+import { byText, cleanup, click, render, settle, typeInto } from '../dom';
+
+vi.mock('../../../src/host/loadLocalPersist', () => ({ loadLocalPersist: vi.fn() }));
+vi.mock('../../../src/cloud/loadCloudApi', () => ({ loadCloudApi: vi.fn() }));
+
+const USER = { id: 'usr', email: 'a@b.c' };
+
+// Every host and backend write, in the order they were made.
+let writes: unknown[][];
+let persist: Record<string, ReturnType<typeof vi.fn>>;
+let cloud: Record<string, ReturnType<typeof vi.fn>>;
+
+function entity(id: string, name: string, fields: Partial<Entity> = {}): Entity {
+  return { id, universeId: 'u', type: 'character', name, data: {}, body: '', tags: [], imagePaths: [], createdAt: 'c', updatedAt: 'u', ...fields };
+}
+
+const A = entity('a', 'Aren');
+const B = entity('b', 'Bastion', { type: 'location' });
+const C = entity('c', 'Cyr', { tags: ['kuzey'] });
+
+beforeEach(() => {
+  writes = [];
+  localStorage.clear();
+  persist = {
+    setLinks: vi.fn(async (source: string, links: Link[]) => void writes.push(['host.setLinks', source, links])),
+    deleteEntity: vi.fn(async (id: string) => void writes.push(['host.deleteEntity', id])),
+  };
+  vi.mocked(loadLocalPersist).mockResolvedValue(persist as never);
+  cloud = {
+    insertCloudLink: vi.fn(async (link: Link) => {
+      writes.push(['cloud.insertCloudLink', link]);
+      return null;
+    }),
+    deleteCloudLink: vi.fn(async (s: string, t: string) => void writes.push(['cloud.deleteCloudLink', s, t])),
+    deleteEntity: vi.fn(async (id: string) => void writes.push(['cloud.deleteEntity', id])),
+  };
+  vi.mocked(loadCloudApi).mockResolvedValue(cloud as never);
+  useAppStore.setState({ auth: { user: USER, loading: false }, activeView: 'graph' });
+});
+
+afterEach(async () => {
+  await cleanup();
+  vi.restoreAllMocks();
+});
+
+const store = () => useAppStore.getState();
+const nodeOf = (container: HTMLElement, id: string) =>
+  [...container.querySelectorAll<HTMLElement>('[data-id]')].find((node) => node.dataset.id === id)!;
+const places = (container: HTMLElement) =>
+  [...container.querySelectorAll<HTMLElement>('[data-id]')].map((node) => [node.dataset.id, node.style.left, node.style.top]);
+
+async function mouse(target: Element, type: string, init: MouseEventInit = {}) {
+  await act(async () => void target.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, ...init })));
+}
+
+// Lets the edge redraw of the next animation frame run.
+async function nextFrame() {
+  await act(async () => new Promise((resolve) => setTimeout(resolve, 40)));
+}
+
+async function openMap(entities: Entity[], links: Link[]) {
+  useAppStore.setState({ entities, links });
+  const container = await render(<RelationMap />);
+  await nextFrame();
+  return container;
+}
+
+async function openMenu(container: HTMLElement, id: string) {
+  await mouse(nodeOf(container, id), 'contextmenu', { button: 2, clientX: 40, clientY: 50 });
+  return container.querySelector<HTMLElement>('[role=menu]')!;
+}
+
+describe('view', () => {
+  it('lays the visible records out on the grid and again after a type filter', async () => {
+    const five = ['a', 'b', 'c', 'd', 'e'].map((id) => entity(id, id.toUpperCase(), { type: id === 'b' ? 'location' : 'character' }));
+    const container = await openMap(five, []);
+    expect(places(container)).toEqual([
+      ['a', '80px', '60px'],
+      ['b', '300px', '60px'],
+      ['c', '520px', '60px'],
+      ['d', '80px', '220px'],
+      ['e', '300px', '220px'],
+    ]);
+    await click(byText(container, 'Karakter', 'button'));
+    expect(places(container)).toEqual([
+      ['a', '80px', '60px'],
+      ['c', '300px', '60px'],
+      ['d', '80px', '220px'],
+      ['e', '300px', '220px'],
+    ]);
+  });
+
+  it('keeps a dropped node across a rename and draws it whole at its new cell when an earlier record goes', async () => {
+    const five = ['a', 'b', 'c', 'd', 'e'].map((id) => entity(id, id.toUpperCase()));
+    const container = await openMap(five, [{ sourceId: 'b', targetId: 'c' }]);
+    // jsdom lays nothing out: boxes sit at 0, so the drop lands at the pointer's travel.
+    await mouse(nodeOf(container, 'c'), 'mousedown', { clientX: 10, clientY: 10 });
+    await mouse(window.document.body, 'mousemove', { clientX: 160, clientY: 110 });
+    await mouse(window.document.body, 'mouseup');
+    await mouse(window.document.body, 'mousemove', { clientX: 400, clientY: 400 });
+    expect(places(container)[2]).toEqual(['c', '150px', '100px']);
+    await nextFrame();
+    expect(container.querySelector('[data-testid=edge-layer] path')!.getAttribute('d')).toBe('M 300 60 Q 225 106 150 100');
+
+    await act(async () => store().updateEntity('a', { name: 'Renamed' }));
+    await nextFrame();
+    expect(places(container)[2]).toEqual(['c', '150px', '100px']);
+    // Four records lie in two columns: C moves from (520, 60) to (300, 60), top included.
+    await act(async () => store().removeEntity('a'));
+    expect(places(container)[1]).toEqual(['c', '300px', '60px']);
+  });
+
+  it('consumes every wheel event and zooms one step per event; the buttons step and reset', async () => {
+    const container = await openMap([A], []);
+    const canvas = container.querySelector('[data-testid=map-canvas]')!;
+    const percent = () => container.querySelector('[title="Yakınlaştırmayı sıfırla"]')!.textContent;
+    const wheel = async (deltaY: number) => {
+      const event = new WheelEvent('wheel', { deltaY, bubbles: true, cancelable: true });
+      await act(async () => void canvas.dispatchEvent(event));
+      return event.defaultPrevented;
+    };
+    expect(await wheel(-500)).toBe(true);
+    expect(percent()).toBe('115%');
+    expect(await wheel(0)).toBe(true);
+    expect(percent()).toBe('100%');
+    for (let i = 0; i < 20; i += 1) await click(container.querySelector('[title=Yakınlaş]'));
+    expect(percent()).toBe('300%');
+    await click(container.querySelector('[title="Yakınlaştırmayı sıfırla"]'));
+    expect(percent()).toBe('100%');
+    expect(container.querySelector<HTMLElement>('[data-testid=map-layer]')!.style.transform).toBe('translate(0px, 0px) scale(1)');
+  });
+
+  it('shows the tag chooser only while some record has a tag, and counts the visible links', async () => {
+    const links: Link[] = [
+      { sourceId: 'a', targetId: 'b' },
+      { sourceId: 'a', targetId: 'c' },
+      { sourceId: 'c', targetId: 'elsewhere' },
+    ];
+    const container = await openMap([A, B], links);
+    expect(container.querySelector('select')).toBeNull();
+    expect(container.querySelector('[data-testid=link-count]')!.textContent).toBe('1 bağlantı');
+    await act(async () => store().setEntities([A, B, C]));
+    expect([...container.querySelectorAll('option')].map((o) => o.textContent)).toEqual(['Tüm etiketler', 'kuzey']);
+    expect(container.querySelector('[data-testid=link-count]')!.textContent).toBe('2 bağlantı');
+  });
+
+  it('draws a label with markup as text on the caption, and finds nodes whose ids hold quotes', async () => {
+    const odd = entity('a"]', 'Tırnak');
+    const container = await openMap([odd, B], [{ sourceId: 'a"]', targetId: 'b', relationshipType: 'ally', relationshipLabel: '<i>eski</i> dost' }]);
+    const path = container.querySelector('[data-testid=edge-layer] path')!;
+    expect(path.getAttribute('data-source')).toBe('a"]');
+    expect(path.getAttribute('stroke')).toBe('#4a8c6f');
+    const caption = container.querySelector('[data-testid=caption-layer] text')!;
+    expect(caption.textContent).toBe('Müttefik: <i>eski</i> dost');
+    expect(caption.children).toHaveLength(0);
+  });
+});
+
+describe('link mode', () => {
+  async function pickPair(container: HTMLElement, from: string, to: string) {
+    await mouse(nodeOf(container, from), 'mousedown');
+    await mouse(nodeOf(container, to), 'mousedown');
+  }
+
+  it('connects A to B through the picker: store, then the host with A\'s whole list, then the backend', async () => {
+    const earlier: Link = { sourceId: 'a', targetId: 'c', relationshipType: 'ally' };
+    const container = await openMap([A, B, C], [earlier, { sourceId: 'b', targetId: 'a' }]);
+    await click(byText(container, '🧶 Bağlantı Ekle', 'button'));
+    expect(container.querySelectorAll('.link-candidate')).toHaveLength(3);
+    await mouse(nodeOf(container, 'a'), 'mousedown');
+    expect(byText(container, "Bağlamak için bir node'a tıklayın")).not.toBeNull();
+    expect(nodeOf(container, 'a').classList.contains('link-candidate')).toBe(false);
+    await nextFrame();
+    expect(container.querySelectorAll('[data-testid=edge-layer] path[stroke-dasharray="5,3"]')).toHaveLength(2);
+    await mouse(nodeOf(container, 'b'), 'mousedown');
+    const picker = container.querySelector('[role=dialog]')!;
+    expect([...picker.querySelectorAll('button')].map((b) => b.textContent)).toEqual([
+      'Ebeveyn', 'Çocuk', 'Kardeş', 'Eş', 'Müttefik', 'Düşman', 'Mentor', 'Rakip', 'Üye', 'Lider', 'Özel', 'Bağla', 'İptal',
+    ]);
+    await click(byText(picker, 'Düşman', 'button'));
+    await typeInto(picker.querySelector('input'), 'kan davası');
+    await click(byText(picker, 'Bağla', 'button'));
+    await settle();
+
+    const added: Link = { sourceId: 'a', targetId: 'b', relationshipType: 'enemy', relationshipLabel: 'kan davası' };
+    expect(store().links.at(-1)).toEqual(added);
+    expect(writes).toEqual([
+      ['host.setLinks', 'a', [earlier, added]],
+      ['cloud.insertCloudLink', added],
+    ]);
+    expect(container.querySelector('[role=dialog]')).toBeNull();
+    expect(byText(container, '🧶 Bağlantı Ekle', 'button')).not.toBeNull();
+
+    // The next picker starts from the last type and label.
+    await click(byText(container, '🧶 Bağlantı Ekle', 'button'));
+    await pickPair(container, 'c', 'b');
+    expect(container.querySelector<HTMLInputElement>('[role=dialog] input')!.value).toBe('kan davası');
+    expect(byText(container, 'Düşman', 'button')!.style.background).not.toBe('');
+  });
+
+  it('adds nothing and sends nothing for a pair it holds already, and turns link mode off', async () => {
+    const container = await openMap([A, B], [{ sourceId: 'a', targetId: 'b' }]);
+    await click(byText(container, '🧶 Bağlantı Ekle', 'button'));
+    await pickPair(container, 'a', 'b');
+    await click(byText(container, 'Bağla', 'button'));
+    await settle();
+    expect(store().links).toEqual([{ sourceId: 'a', targetId: 'b' }]);
+    expect(writes).toEqual([]);
+    expect(byText(container, '🧶 Bağlantı Ekle', 'button')).not.toBeNull();
+  });
+
+  it('never links a record to itself: Connect then does nothing', async () => {
+    const container = await openMap([A, B], []);
+    await click(byText(container, '🧶 Bağlantı Ekle', 'button'));
+    await pickPair(container, 'a', 'b');
+    await mouse(nodeOf(container, 'a'), 'mousedown'); // source cleared, picker open
+    await mouse(nodeOf(container, 'b'), 'mousedown'); // the target chosen as source
+    await click(byText(container, 'Bağla', 'button'));
+    await settle();
+    expect(store().links).toEqual([]);
+    expect(writes).toEqual([]);
+    expect(container.querySelector('[role=dialog]')).not.toBeNull();
+  });
+
+  it('logs a refused backend insert other than a repeat, with an empty label sent as none', async () => {
+    cloud.insertCloudLink!.mockResolvedValue({ code: '42501', message: 'denied' });
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const container = await openMap([A, B], []);
+    await click(byText(container, '🧶 Bağlantı Ekle', 'button'));
+    await pickPair(container, 'a', 'b');
+    await click(byText(container, 'Bağla', 'button'));
+    await settle();
+    expect(store().links).toEqual([{ sourceId: 'a', targetId: 'b', relationshipType: 'custom', relationshipLabel: '' }]);
+    expect(errors.mock.calls).toEqual([[{ code: '42501', message: 'denied' }]]);
+  });
+});
+
+describe('context menu', () => {
+  const links: Link[] = [
+    { sourceId: 'a', targetId: 'b', relationshipType: 'ally' },
+    { sourceId: 'c', targetId: 'b' },
+    { sourceId: 'c', targetId: 'a', relationshipType: 'rival' },
+    { sourceId: 'b', targetId: 'ghost' },
+  ];
+
+  it('lists every link of the record both ways, hidden ends included, and severs an incoming one', async () => {
+    const container = await openMap([A, B, C], links);
+    await click(byText(container, 'Konum', 'button')); // only B stays visible
+    const menu = await openMenu(container, 'b');
+    expect(menu.style.left).toBe('40px');
+    expect([...menu.querySelectorAll('[data-testid=menu-link]')].map((row) => row.textContent)).toEqual([
+      'Müttefik Arenkopar',
+      'bağlı Cyrkopar',
+    ]);
+    await click(byText(menu, 'kopar', 'button')!.closest('[data-testid=menu-link]')!.nextElementSibling!.querySelector('button'));
+    await settle();
+    expect(store().links).toEqual([links[0], links[2], links[3]]);
+    expect(writes).toEqual([
+      ['host.setLinks', 'c', [links[2]]],
+      ['cloud.deleteCloudLink', 'c', 'b'],
+    ]);
+    expect(container.querySelector('[role=menu]')).toBeNull();
+  });
+
+  it('opens the details by selecting the record', async () => {
+    const container = await openMap([A, B], []);
+    const menu = await openMenu(container, 'a');
+    await click(byText(menu, 'Detayı Aç', 'button'));
+    expect(store().selectedEntity).toBe(A);
+    expect(container.querySelector('[role=menu]')).toBeNull();
+  });
+
+  it('deletes the record without asking: store, host, journal, backend, then the status', async () => {
+    const container = await openMap([A, B, C], links);
+    await nextFrame();
+    expect(container.querySelectorAll('[data-testid=edge-layer] path')).toHaveLength(3);
+    await click(byText(await openMenu(container, 'b'), 'Sil', 'button'));
+    await settle();
+    expect(store().entities).toEqual([A, C]);
+    expect(store().links).toEqual([links[2]]);
+    expect(container.querySelector('[data-id=b]')).toBeNull();
+    await nextFrame();
+    expect(container.querySelectorAll('[data-testid=edge-layer] path')).toHaveLength(1);
+    expect(writes).toEqual([
+      ['host.deleteEntity', 'b'],
+      ['cloud.deleteEntity', 'b'],
+    ]);
+    const journal = JSON.parse(localStorage.getItem(SYNC_QUEUE_KEY)!);
+    expect(journal).toEqual([
+      { id: expect.any(String), entityId: 'b', action: 'delete', payload: { id: 'b' }, retries: 0, createdAt: expect.any(String) },
+    ]);
+    expect(store().syncStatus).toBe('synced');
+  });
+
+  it('counts a failed backend delete as pending', async () => {
+    cloud.deleteEntity!.mockRejectedValue({ code: '', message: 'offline' });
+    useAppStore.setState({ pendingCount: 2 });
+    const container = await openMap([A, B], []);
+    await click(byText(await openMenu(container, 'a'), 'Sil', 'button'));
+    await settle();
+    expect(store().entities).toEqual([B]);
+    expect(persist.deleteEntity).toHaveBeenCalledWith('a');
+    expect([store().syncStatus, store().pendingCount]).toEqual(['offline', 3]);
+  });
+
+  it('stops after the host when the journal refuses the entry, and the menu still closes', async () => {
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('full', 'QuotaExceededError');
+    });
+    const container = await openMap([A, B], []);
+    const menu = await openMenu(container, 'a');
+    // A press on the menu itself does not close it; the item's click does.
+    await mouse(menu, 'mousedown');
+    await click(byText(menu, 'Sil', 'button'));
+    await settle();
+    expect(writes).toEqual([['host.deleteEntity', 'a']]);
+    expect(cloud.deleteEntity).not.toHaveBeenCalled();
+    expect([store().syncStatus, store().pendingCount]).toEqual(['synced', 0]);
+    expect(container.querySelector('[role=menu]')).toBeNull();
+  });
+
+  it('goes no further than the store when the host module cannot load', async () => {
+    vi.mocked(loadLocalPersist).mockRejectedValue(new Error('module missing'));
+    const container = await openMap([A, B], [{ sourceId: 'a', targetId: 'b' }]);
+    await click(byText(await openMenu(container, 'b'), 'Sil', 'button'));
+    await settle();
+    expect(store().entities).toEqual([A]);
+    expect(store().links).toEqual([]);
+    expect(writes).toEqual([]);
+    expect(localStorage.getItem(SYNC_QUEUE_KEY)).toBeNull();
+  });
+});
