@@ -11,7 +11,7 @@ import { after, before, test } from 'node:test';
 
 import { startStandin } from '../web/standin/server.mjs';
 import { launchApp, makeProfile, startDisplay, waitFor } from './lib/app.mjs';
-import { invokeInPage } from './lib/page.mjs';
+import { invokeInPage, reloadPage } from './lib/page.mjs';
 import { chooseFileFor, clickText, setField, waitForText } from './lib/ui.mjs';
 
 const STANDIN_PORT = 54987;
@@ -148,7 +148,7 @@ test('the map lays out and filters the records, zooms without scrolling the page
   await call('set_links', { sourceId: E.id, targets: [target(A)] });
   await call('set_links', { sourceId: L.id, targets: [target(E, 'member')] });
   // The host still holds the session, so the reloaded page loads the new universe.
-  await session.execute('location.reload()');
+  await reloadPage(session);
   await waitForText(session, 'Harita');
   await clickText(session, '🕸İlişki Haritası');
   await waitFor(async () => (await places()).length === 6, { what: 'six nodes' });

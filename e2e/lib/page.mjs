@@ -1,6 +1,7 @@
 // Calling the host from inside the real page, the way the page's own invoke
 // does: POST to the command channel; 200 resolves with the parsed answer, any
 // other status rejects with the parsed refusal (a JSON string).
+import { waitFor } from './app.mjs';
 
 // Defines `call(command, args)` in the page; it answers { fulfilled, value, status }
 // or { fulfilled: false, reason, reasonType, status } and never rejects.
@@ -48,4 +49,34 @@ export function startInvokeInPage(session, id, command, args) {
 
 export function callOutcome(session, id) {
   return session.execute('return (window.__qvCalls || {})[arguments[0]] || null', id);
+}
+
+// Sends [command, args] pairs one after the other from inside the page, each
+// waiting for the one before; answers how many were refused and the first
+// refusal. For putting many records in place quickly.
+export function invokeManyInPage(session, calls) {
+  return session.executeAsync(
+    `${CALL_IN_PAGE}
+     const [calls, done] = arguments;
+     (async () => {
+       let refused = 0, first = null;
+       for (const [command, args] of calls) {
+         const outcome = await call(command, args);
+         if (!outcome.fulfilled) { refused += 1; first ??= [command, outcome.reason]; }
+       }
+       done({ refused, first });
+     })();`,
+    calls,
+  );
+}
+
+// Reloads the page and waits for the new document. The reload is scheduled so
+// the script ends first; calls that meet the page while it unloads count as
+// not yet reloaded.
+export async function reloadPage(session) {
+  await session.execute('window.__qvOldDocument = true; setTimeout(() => location.reload(), 0);');
+  await waitFor(
+    () => session.execute('return !window.__qvOldDocument && document.readyState === "complete"').catch(() => false),
+    { what: 'the reloaded page' },
+  );
 }

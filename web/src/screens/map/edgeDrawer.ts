@@ -10,33 +10,40 @@ function svgElement<K extends keyof SVGElementTagNameMap>(name: K): SVGElementTa
   return document.createElementNS(SVG_NS, name);
 }
 
-/** One reused list of elements of a kind inside a parent; element i keeps its last attributes. */
+/**
+ * One reused list of elements of a kind inside a parent; element i keeps its
+ * last attributes. New elements get their first attributes while detached and
+ * go in together at `flush`, so a first drawing of thousands is one insertion.
+ */
 class ElementPool<E extends SVGElement> {
   private readonly elements: E[] = [];
   private readonly written: Written[] = [];
+  private pending: DocumentFragment | null = null;
 
   constructor(
     private readonly parent: SVGElement,
     private readonly make: () => E,
   ) {}
 
-  /** Element `index`, made and appended when the pool is shorter. */
+  /** Element `index`, made when the pool is shorter. */
   at(index: number): { element: E; written: Written } {
     while (this.elements.length <= index) {
       const element = this.make();
-      this.parent.append(element);
+      (this.pending ??= document.createDocumentFragment()).append(element);
       this.elements.push(element);
       this.written.push({});
     }
     return { element: this.elements[index]!, written: this.written[index]! };
   }
 
-  /** Drops the elements from `count` on. */
-  truncate(count: number): void {
+  /** Drops the elements from `count` on and puts the new ones in place. */
+  flush(count: number): void {
     while (this.elements.length > count) {
       this.elements.pop()!.remove();
       this.written.pop();
     }
+    if (this.pending) this.parent.append(this.pending);
+    this.pending = null;
   }
 }
 
@@ -59,6 +66,11 @@ export interface PreviewSpec {
  * one redraw to the next and only changed attributes are written, so a drag
  * touches the few paths of the dragged node and nothing else. Hover is
  * handled on the edge layer by delegation; the caption layer takes no pointer input.
+ *
+ * Opacity is drawn as stroke and fill opacity: for one stroke or one line of
+ * text it looks the same, and the web view then paints each element directly
+ * instead of through a layer of its own, which halves a frame with thousands
+ * of edges in view.
  */
 export class EdgeDrawer {
   private readonly edges: ElementPool<SVGPathElement>;
@@ -82,7 +94,7 @@ export class EdgeDrawer {
       path.setAttribute('stroke', UNTYPED_EDGE_COLOR);
       path.setAttribute('stroke-width', '2');
       path.setAttribute('fill', 'none');
-      path.setAttribute('opacity', '0.8');
+      path.setAttribute('stroke-opacity', '0.8');
       path.setAttribute('stroke-dasharray', '5,3');
       return path;
     });
@@ -103,7 +115,7 @@ export class EdgeDrawer {
         d: edge.d,
         stroke: edge.color,
         'stroke-width': edge.hovered ? '2.8' : '1.4',
-        opacity: edge.hovered ? '0.9' : '0.55',
+        'stroke-opacity': edge.hovered ? '0.9' : '0.55',
         'data-source': edge.sourceId,
         'data-target': edge.targetId,
       });
@@ -114,7 +126,7 @@ export class EdgeDrawer {
         x: String(edge.captionX),
         y: String(edge.captionY),
         fill: edge.color,
-        opacity: edge.hovered ? '0.9' : '0.5',
+        'fill-opacity': edge.hovered ? '0.9' : '0.5',
       });
       // Text, never markup: a label is shown as it was typed.
       if (caption.written.text !== edge.caption) {
@@ -122,13 +134,13 @@ export class EdgeDrawer {
         caption.written.text = edge.caption;
       }
     });
-    this.edges.truncate(edges.length);
-    this.captions.truncate(captionCount);
+    this.edges.flush(edges.length);
+    this.captions.flush(captionCount);
 
     previews.forEach((preview, index) => {
       const { element, written } = this.previews.at(index);
       setAttributes(element, written, { d: edgePathData(preview.from, preview.to) });
     });
-    this.previews.truncate(previews.length);
+    this.previews.flush(previews.length);
   }
 }

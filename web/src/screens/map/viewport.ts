@@ -1,7 +1,8 @@
 import type { Link } from '../../store';
 import { EdgeDrawer, type PreviewSpec } from './edgeDrawer';
-import { edgeSpecs, samePair, type EdgePair, type Point } from './core/edges';
+import { edgeSpec, edgeSpecs, samePair, type EdgePair, type EdgeSpec, type Point } from './core/edges';
 import type { MapNodeEntry } from './core/visible';
+import { NodePlaces } from './nodePlaces';
 import {
   IDENTITY_VIEW,
   canvasToLayer,
@@ -29,9 +30,15 @@ export interface MapElements {
   captionLayer: SVGSVGElement;
 }
 
-interface Size {
-  width: number;
-  height: number;
+/** What the last redraw drew, so that a drag or a hover redraws only the edges they touch. */
+interface Drawn {
+  centres: Map<string, Point>;
+  specs: EdgeSpec[];
+  links: Link[];
+  /** Indexes into `specs` of the edges at each record. */
+  byRecord: Map<string, number[]>;
+  previews: PreviewSpec[];
+  hovered: EdgePair | null;
 }
 
 const EMPTY_SCENE: MapScene = { nodes: [], links: [], linkModeOn: false, linkSource: null, lang: 'tr' };
@@ -46,30 +53,27 @@ const cancelFrame = (id: number) => (typeof cancelAnimationFrame === 'function' 
  * and drag write to the elements directly, so the nodes are never rendered
  * anew for them.
  *
- * Node elements are found through the map that their refs fill, keyed by node
- * key (a record's id for its first node), never through a selector built from
- * an id. Edge geometry is worked out in drawing-layer units from each node's
- * drawn place and its size; both stay the same under pan and zoom (the layers
- * move with the transform), so only a change of layout, size, links, hover,
- * link source or a dragged place redraws. A redraw reads every size it needs
- * first and then writes the edges in one pass.
+ * Edge geometry is worked out in drawing-layer units from each node's drawn
+ * place and size (NodePlaces); both stay the same under pan and zoom, since the
+ * layers move with the transform, so only a change of layout, size, links,
+ * hover, link source or a dragged place redraws. A redraw reads every size it
+ * needs first and then writes the edges in one pass; a drag or a hover works
+ * out only the edges it touches.
  */
 export class MapViewport {
   private view: ViewTransform = IDENTITY_VIEW;
   private elements: MapElements | null = null;
   private drawer: EdgeDrawer | null = null;
-  private readonly nodeElements = new Map<string, HTMLElement>();
-  /** Where each node is drawn: its layout place, or where it was dropped. */
-  private readonly positions = new Map<string, Point>();
-  private readonly sizes = new Map<string, Size>();
-  private sizesKnown = false;
-  private resizeObserver: ResizeObserver | null = null;
+  private readonly places = new NodePlaces();
   private scene: MapScene = EMPTY_SCENE;
   private hovered: EdgePair | null = null;
   private pan: { startX: number; startY: number; panX: number; panY: number } | null = null;
   private drag: { key: string; offX: number; offY: number; canvasLeft: number; canvasTop: number } | null = null;
   private frame: number | null = null;
   private dirty = true;
+  private drawn: Drawn | null = null;
+  /** Records whose node was dragged since the last redraw. */
+  private readonly moved = new Set<string>();
   private readonly listeners = new Set<() => void>();
 
   // ---- wiring -------------------------------------------------------------
@@ -79,21 +83,16 @@ export class MapViewport {
     this.elements = elements;
     this.drawer = new EdgeDrawer(elements.edgeLayer, elements.captionLayer);
     elements.layer.style.transform = transformCss(this.view);
-    if (typeof ResizeObserver === 'function') {
-      // A node whose size changes (a new name, the fonts arriving) moves its edge ends.
-      this.resizeObserver = new ResizeObserver(() => {
-        this.sizesKnown = false;
-        this.invalidate();
-      });
-      for (const element of this.nodeElements.values()) this.resizeObserver.observe(element);
-    }
+    const stopWatching = this.places.watch(
+      () => this.invalidate(),
+      () => this.view.zoom,
+    );
     elements.canvas.addEventListener('wheel', this.onWheel, { passive: false });
     elements.edgeLayer.addEventListener('mouseover', this.onEdgeOver);
     elements.edgeLayer.addEventListener('mouseout', this.onEdgeOut);
     window.addEventListener('mousemove', this.onMouseMove);
     window.addEventListener('mouseup', this.onMouseUp);
     window.addEventListener('resize', this.onResize);
-    this.sizesKnown = false;
     this.invalidate();
     return () => {
       elements.canvas.removeEventListener('wheel', this.onWheel);
@@ -102,13 +101,13 @@ export class MapViewport {
       window.removeEventListener('mousemove', this.onMouseMove);
       window.removeEventListener('mouseup', this.onMouseUp);
       window.removeEventListener('resize', this.onResize);
-      this.resizeObserver?.disconnect();
-      this.resizeObserver = null;
+      stopWatching();
       if (this.frame !== null) cancelFrame(this.frame);
       this.frame = null;
       elements.edgeLayer.replaceChildren();
       elements.captionLayer.replaceChildren();
       this.drawer = null;
+      this.drawn = null;
       this.elements = null;
       this.pan = null;
       this.drag = null;
@@ -117,43 +116,14 @@ export class MapViewport {
 
   /** The ref of a node element: registers it under its key, or forgets it. */
   registerNode(key: string, element: HTMLElement | null): void {
-    const previous = this.nodeElements.get(key);
-    if (previous === element) return;
-    if (previous) this.resizeObserver?.unobserve(previous);
-    if (element) {
-      this.nodeElements.set(key, element);
-      this.resizeObserver?.observe(element);
-    } else {
-      this.nodeElements.delete(key);
-    }
-    this.sizesKnown = false;
+    this.places.register(key, element);
   }
 
-  /**
-   * Takes the committed nodes and links. A node keeps a dropped place while its
-   * layout place stays the same, and is drawn at its new cell when that changes.
-   */
+  /** Takes the committed nodes and links (see NodePlaces for dropped nodes). */
   setScene(scene: MapScene): void {
-    if (scene.nodes !== this.scene.nodes) {
-      const before = new Map(this.scene.nodes.map((node) => [node.key, node]));
-      const keys = new Set<string>();
-      for (const node of scene.nodes) {
-        keys.add(node.key);
-        const old = before.get(node.key);
-        if (!old || old.x !== node.x || old.y !== node.y || !this.positions.has(node.key)) {
-          this.positions.set(node.key, { x: node.x, y: node.y });
-          // React writes only the coordinate that changed; a dropped node must
-          // take its new cell whole, so both are written here.
-          const element = old ? this.nodeElements.get(node.key) : undefined;
-          if (element) {
-            element.style.left = `${node.x}px`;
-            element.style.top = `${node.y}px`;
-          }
-        }
-      }
-      for (const key of this.positions.keys()) if (!keys.has(key)) this.positions.delete(key);
-    }
+    this.places.setNodes(scene.nodes);
     this.scene = scene;
+    this.drawn = null;
     this.invalidate();
   }
 
@@ -180,10 +150,6 @@ export class MapViewport {
     this.emit();
   }
 
-  getView(): ViewTransform {
-    return this.view;
-  }
-
   zoomBy(factor: number): void {
     if (!this.elements) return;
     const box = this.elements.canvas.getBoundingClientRect();
@@ -197,14 +163,9 @@ export class MapViewport {
   fitView(): void {
     if (!this.elements) return;
     const box = this.elements.canvas.getBoundingClientRect();
-    const zoom = this.view.zoom;
-    const sizeOf = (id: string): Size | null => {
-      const element = this.nodeElements.get(id);
-      if (!element) return null;
-      const rect = element.getBoundingClientRect();
-      return { width: rect.width / zoom, height: rect.height / zoom };
-    };
-    this.setView(fitTransform(this.scene.nodes.map((node) => ({ id: node.entity.id, x: node.x, y: node.y })), sizeOf, box.width, box.height));
+    const layout = this.scene.nodes.map((node) => ({ id: node.entity.id, x: node.x, y: node.y }));
+    // A record's first node carries its id as key.
+    this.setView(fitTransform(layout, (id) => this.places.sizeOnScreen(id, this.view.zoom), box.width, box.height));
   }
 
   private onWheel = (event: WheelEvent): void => {
@@ -223,7 +184,7 @@ export class MapViewport {
   }
 
   startDrag(key: string, clientX: number, clientY: number): void {
-    const element = this.nodeElements.get(key);
+    const element = this.places.element(key);
     if (!this.elements || !element) return;
     const node = element.getBoundingClientRect();
     const canvas = this.elements.canvas.getBoundingClientRect();
@@ -244,14 +205,8 @@ export class MapViewport {
     if (this.drag) {
       const { key, offX, offY, canvasLeft, canvasTop } = this.drag;
       const point = canvasToLayer(this.view, event.clientX - canvasLeft, event.clientY - canvasTop);
-      const place = { x: point.x - offX, y: point.y - offY };
-      const element = this.nodeElements.get(key);
-      if (element) {
-        element.style.left = `${place.x}px`;
-        element.style.top = `${place.y}px`;
-        this.positions.set(key, place);
-        this.invalidate();
-      }
+      if (this.places.place(key, { x: point.x - offX, y: point.y - offY })) this.moved.add(key);
+      this.invalidate();
     }
   };
 
@@ -262,7 +217,8 @@ export class MapViewport {
   };
 
   private edgeAt(target: EventTarget | null): EdgePair | null {
-    if (!(target instanceof SVGPathElement)) return null;
+    // Only edge paths carry their ends; the preview paths do not.
+    if (!(target instanceof Element)) return null;
     const sourceId = target.getAttribute('data-source');
     const targetId = target.getAttribute('data-target');
     return sourceId !== null && targetId !== null ? { sourceId, targetId } : null;
@@ -286,6 +242,7 @@ export class MapViewport {
 
   private onResize = (): void => {
     this.dirty = true;
+    this.drawn = null;
     this.redraw();
   };
 
@@ -297,36 +254,26 @@ export class MapViewport {
     if (this.frame === null && this.elements) this.frame = nextFrame(this.redraw);
   }
 
-  private measureSizes(): void {
-    const zoom = this.view.zoom;
-    this.sizes.clear();
-    for (const [key, element] of this.nodeElements) {
-      const rect = element.getBoundingClientRect();
-      this.sizes.set(key, { width: rect.width / zoom, height: rect.height / zoom });
-    }
-    // Without an observer a size change cannot be noticed, so every redraw measures.
-    this.sizesKnown = this.resizeObserver !== null;
-  }
-
-  private centreOf(key: string): Point | null {
-    const place = this.positions.get(key);
-    const size = this.sizes.get(key);
-    if (!place || !size || !this.nodeElements.has(key)) return null;
-    return { x: place.x + size.width / 2, y: place.y + size.height / 2 };
-  }
-
   private redraw = (): void => {
     if (this.frame !== null) cancelFrame(this.frame);
     this.frame = null;
     if (!this.drawer || !this.dirty) return;
     this.dirty = false;
     // Reads first: the sizes of the nodes, all at once.
-    if (!this.sizesKnown) this.measureSizes();
+    if (this.places.measure(this.view.zoom)) this.drawn = null;
+    const drawn = this.drawn ? this.updateDrawn(this.drawn) : this.drawAll();
+    this.moved.clear();
+    this.drawn = drawn;
+    // Then the writes, in one pass.
+    this.drawer.draw(drawn.specs, drawn.previews);
+  };
+
+  private drawAll(): Drawn {
     const { nodes, links, linkModeOn, linkSource, lang } = this.scene;
     const centres = new Map<string, Point>();
     for (const node of nodes) {
       if (node.key !== node.entity.id) continue;
-      const centre = this.centreOf(node.key);
+      const centre = this.places.centreOf(node.key);
       if (centre) centres.set(node.entity.id, centre);
     }
     const previews: PreviewSpec[] = [];
@@ -334,11 +281,41 @@ export class MapViewport {
     if (linkModeOn && sourceCentre) {
       for (const node of nodes) {
         if (node.entity.id === linkSource) continue;
-        const centre = this.centreOf(node.key);
+        const centre = this.places.centreOf(node.key);
         if (centre) previews.push({ from: sourceCentre, to: centre });
       }
     }
-    // Then the writes, in one pass.
-    this.drawer.draw(edgeSpecs(links, centres, this.hovered, lang), previews);
-  };
+    const { specs, drawnLinks } = edgeSpecs(links, centres, this.hovered, lang);
+    const byRecord = new Map<string, number[]>();
+    drawnLinks.forEach((link, index) => {
+      for (const id of link.sourceId === link.targetId ? [link.sourceId] : [link.sourceId, link.targetId]) {
+        const list = byRecord.get(id);
+        if (list) list.push(index);
+        else byRecord.set(id, [index]);
+      }
+    });
+    return { centres, specs, links: drawnLinks, byRecord, previews, hovered: this.hovered };
+  }
+
+  /** Only dragged nodes and the hover changed: the edges at those nodes and of those pairs are worked out again. */
+  private updateDrawn(drawn: Drawn): Drawn {
+    const touched = new Set<number>();
+    for (const id of this.moved) {
+      const centre = this.places.centreOf(id);
+      if (centre) drawn.centres.set(id, centre);
+      for (const index of drawn.byRecord.get(id) ?? []) touched.add(index);
+    }
+    if (!samePair(drawn.hovered, this.hovered)) {
+      for (const pair of [drawn.hovered, this.hovered]) {
+        if (!pair) continue;
+        for (const index of drawn.byRecord.get(pair.sourceId) ?? []) if (samePair(drawn.links[index]!, pair)) touched.add(index);
+      }
+    }
+    const specs = touched.size === 0 ? drawn.specs : [...drawn.specs];
+    for (const index of touched) {
+      const link = drawn.links[index]!;
+      specs[index] = edgeSpec(link, drawn.centres.get(link.sourceId)!, drawn.centres.get(link.targetId)!, this.hovered, this.scene.lang);
+    }
+    return { ...drawn, specs, hovered: this.hovered };
+  }
 }

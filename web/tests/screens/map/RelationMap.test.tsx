@@ -164,6 +164,33 @@ describe('view', () => {
   });
 });
 
+describe('hover', () => {
+  it('thickens the hovered edge, shows its ends and caption as text on top, and clears on leaving', async () => {
+    const links: Link[] = [
+      { sourceId: 'a', targetId: 'b', relationshipType: 'ally', relationshipLabel: '<i>eski</i>' },
+      { sourceId: 'b', targetId: 'c' },
+    ];
+    const container = await openMap([A, B, C], links);
+    const paths = () => [...container.querySelectorAll('[data-testid=edge-layer] path')];
+    const widths = () => paths().map((p) => [p.getAttribute('stroke-width'), p.getAttribute('stroke-opacity')]);
+    expect(widths()).toEqual([['1.4', '0.55'], ['1.4', '0.55']]);
+    await mouse(paths()[0]!, 'mouseover');
+    await nextFrame();
+    expect(widths()).toEqual([['2.8', '0.9'], ['1.4', '0.55']]);
+    const tooltip = container.querySelector('[data-testid=edge-tooltip]')!;
+    expect(tooltip.textContent).toBe('Aren → Bastion(Müttefik: <i>eski</i>)');
+    expect(tooltip.querySelector('i')).toBeNull();
+    await mouse(paths()[0]!, 'mouseout');
+    await mouse(paths()[1]!, 'mouseover');
+    await nextFrame();
+    expect(widths()).toEqual([['1.4', '0.55'], ['2.8', '0.9']]);
+    // An untyped link has no caption: the names alone.
+    expect(container.querySelector('[data-testid=edge-tooltip]')!.textContent).toBe('Bastion → Cyr');
+    await mouse(paths()[1]!, 'mouseout');
+    expect(container.querySelector('[data-testid=edge-tooltip]')).toBeNull();
+  });
+});
+
 describe('link mode', () => {
   async function pickPair(container: HTMLElement, from: string, to: string) {
     await mouse(nodeOf(container, from), 'mousedown');

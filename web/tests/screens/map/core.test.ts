@@ -137,7 +137,9 @@ describe('edge colour and caption', () => {
       { sourceId: 'a', targetId: 'b', relationshipType: 'ally' },
       { sourceId: 'b', targetId: 'hidden' },
     ];
-    expect(edgeSpecs(links, centres, { sourceId: 'a', targetId: 'b' }, 'en')).toEqual([
+    const { specs, drawnLinks } = edgeSpecs(links, centres, { sourceId: 'a', targetId: 'b' }, 'en');
+    expect(drawnLinks).toEqual([links[0]]);
+    expect(specs).toEqual([
       {
         sourceId: 'a',
         targetId: 'b',

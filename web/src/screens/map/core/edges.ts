@@ -59,32 +59,40 @@ export interface EdgeSpec {
   captionY: number;
 }
 
+/** The path and caption of one link between two node centres. */
+export function edgeSpec(link: Link, from: Point, to: Point, hovered: EdgePair | null, lang: string): EdgeSpec {
+  const control = controlPoint(from, to);
+  return {
+    sourceId: link.sourceId,
+    targetId: link.targetId,
+    d: edgePathData(from, to),
+    color: edgeColor(link),
+    hovered: samePair(hovered, link),
+    caption: edgeCaption(link, lang),
+    captionX: control.x,
+    captionY: control.y - 8,
+  };
+}
+
 /**
  * The edges of the visible links whose two nodes are drawn (`centres` holds
- * the centre of each drawn node by record id), in link order.
+ * the centre of each drawn node by record id), in link order, with the links
+ * they were made from.
  */
 export function edgeSpecs(
   links: readonly Link[],
   centres: ReadonlyMap<string, Point>,
   hovered: EdgePair | null,
   lang: string,
-): EdgeSpec[] {
+): { specs: EdgeSpec[]; drawnLinks: Link[] } {
   const specs: EdgeSpec[] = [];
+  const drawnLinks: Link[] = [];
   for (const link of links) {
     const from = centres.get(link.sourceId);
     const to = centres.get(link.targetId);
     if (!from || !to) continue;
-    const control = controlPoint(from, to);
-    specs.push({
-      sourceId: link.sourceId,
-      targetId: link.targetId,
-      d: edgePathData(from, to),
-      color: edgeColor(link),
-      hovered: samePair(hovered, link),
-      caption: edgeCaption(link, lang),
-      captionX: control.x,
-      captionY: control.y - 8,
-    });
+    specs.push(edgeSpec(link, from, to, hovered, lang));
+    drawnLinks.push(link);
   }
-  return specs;
+  return { specs, drawnLinks };
 }
