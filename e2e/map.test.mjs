@@ -11,10 +11,10 @@ import { after, before, test } from 'node:test';
 
 import { startStandin } from '../web/standin/server.mjs';
 import { launchApp, makeProfile, startDisplay, waitFor } from './lib/app.mjs';
-import { invokeInPage, reloadPage } from './lib/page.mjs';
+import { invokeInPage } from './lib/page.mjs';
 import { chooseFileFor, clickText, setField, waitForText } from './lib/ui.mjs';
+import { STANDIN_PORT, entity, putAndReload, register } from './lib/workspace.mjs';
 
-const STANDIN_PORT = 54987;
 const W3C_ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
 let screen;
@@ -55,19 +55,7 @@ const RECORDS = [A, L, B, C, D, E];
 const LABEL = '<b>kan</b> & "dava"';
 
 let universeId;
-const record = (r) => ({
-  id: r.id,
-  universeId,
-  userId: '',
-  type: r.type ?? 'character',
-  name: r.name,
-  data: {},
-  body: '',
-  tags: r.tags ?? [],
-  imagePaths: [],
-  createdAt: '2024-01-01T00:00:00.000Z',
-  updatedAt: '2024-01-01T00:00:00.000Z',
-});
+const record = (r) => entity(universeId, r.id, r.name, { type: r.type ?? 'character', tags: r.tags ?? [] });
 
 async function call(command, args) {
   const outcome = await invokeInPage(session, command, args);
@@ -137,19 +125,15 @@ async function releaseRightOverCanvas() {
 }
 
 test('the map lays out and filters the records, zooms without scrolling the page, and pans', async () => {
-  await waitForText(session, 'Giriş Yap');
-  await call('register', { email: 'harita@quorvane.test', password: 'pw' });
-  universeId = (await call('create_universe', { name: 'Harita' })).id;
-  for (const r of RECORDS) await call('upsert_entity', { entity: record(r) });
+  ({ universeId } = await register(session, 'harita@quorvane.test'));
   const target = (to, type = null, label = null) => ({ targetId: to.id, relationshipType: type, relationshipLabel: label });
-  await call('set_links', { sourceId: A.id, targets: [target(B, 'ally')] });
-  await call('set_links', { sourceId: B.id, targets: [target(C, 'custom')] });
-  await call('set_links', { sourceId: D.id, targets: [target(B, 'rival')] });
-  await call('set_links', { sourceId: E.id, targets: [target(A)] });
-  await call('set_links', { sourceId: L.id, targets: [target(E, 'member')] });
-  // The host still holds the session, so the reloaded page loads the new universe.
-  await reloadPage(session);
-  await waitForText(session, 'Harita');
+  await putAndReload(session, RECORDS.map(record), [
+    [A.id, [target(B, 'ally')]],
+    [B.id, [target(C, 'custom')]],
+    [D.id, [target(B, 'rival')]],
+    [E.id, [target(A)]],
+    [L.id, [target(E, 'member')]],
+  ]);
   await clickText(session, '🕸İlişki Haritası');
   await waitFor(async () => (await places()).length === 6, { what: 'six nodes' });
 

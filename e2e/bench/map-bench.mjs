@@ -8,14 +8,14 @@
 // and prints the two side by side. Asserts nothing.
 //
 //   QUORVANE_AUTOMATION_BIN=<build>/quorvane-automation node e2e/bench/map-bench.mjs
-import { launchApp, makeProfile, startDisplay, waitFor } from '../lib/app.mjs';
-import { invokeInPage, invokeManyInPage, reloadPage } from '../lib/page.mjs';
-import { clickText, waitForText } from '../lib/ui.mjs';
+import { waitFor } from '../lib/app.mjs';
+import { invokeInPage, invokeManyInPage } from '../lib/page.mjs';
+import { clickText } from '../lib/ui.mjs';
 import { makeUniverse } from './fixture.mjs';
+import { withSignedInApp } from './signed-in-app.mjs';
 
 const RECORDS = Number(process.env.BENCH_RECORDS ?? 2_000);
 const LINKS = Number(process.env.BENCH_LINKS ?? 5_000);
-const EMAIL = 'map-bench@quorvane.test';
 
 // Distinct ordered pairs, no record linked to itself.
 function universeOf(universeId) {
@@ -33,10 +33,11 @@ function universeOf(universeId) {
   return { entities: entities.map((entity) => ({ ...entity, universeId, userId: '', body: '' })), links: kept };
 }
 
+// Into the signed-in user's universe through the command channel, then a
+// reload, so the restored session loads them.
 async function putInPlace(session) {
-  await invokeInPage(session, 'register', { email: EMAIL, password: 'pw' });
-  const universe = await invokeInPage(session, 'create_universe', { name: 'Bench' });
-  const { entities, links } = universeOf(universe.value.id);
+  const [universe] = (await invokeInPage(session, 'get_universes')).value;
+  const { entities, links } = universeOf(universe.id);
   const bySource = new Map();
   for (const link of links) {
     const targets = bySource.get(link.sourceId) ?? [];
@@ -51,6 +52,11 @@ async function putInPlace(session) {
     const outcome = await invokeManyInPage(session, calls.slice(start, start + 500));
     if (outcome.refused) throw new Error(`set-up refused: ${JSON.stringify(outcome.first)}`);
   }
+  await session.command('POST', '/refresh', {});
+  await waitFor(() => session.execute('return document.body.innerText.includes(arguments[0])', `Bağlantılar (${LINKS})`), {
+    timeoutMs: 60_000,
+    what: 'the links loaded',
+  });
 }
 
 // Frame recorder: every animation frame's time and whether the map changed in it.
@@ -159,52 +165,44 @@ async function gestures(session, label, results) {
   results[`${label}: node drag`].note = `, a node with ${node.degree} edges`;
 }
 
-async function run(screen, profile, env, firstRun) {
-  const app = await launchApp(screen.display, profile, { env });
-  const { session } = app;
-  session.commandTimeoutMs = 600_000;
-  try {
-    await waitForText(session, 'Giriş Yap');
-    if (firstRun) await putInPlace(session);
-    else await invokeInPage(session, 'login', { email: EMAIL, password: 'pw' });
-    await reloadPage(session);
-    await waitForText(session, 'Bench');
-    await waitFor(() => session.execute('return document.body.innerText.includes(arguments[0])', `Bağlantılar (${LINKS})`), {
-      timeoutMs: 60_000,
-      what: 'the links loaded',
-    });
+async function run(env) {
+  let results;
+  await withSignedInApp(600_000, async ({ session }) => {
+    await putInPlace(session);
+    results = await measureMap(session);
+  }, { env });
+  return results;
+}
 
-    const results = {};
-    // Opening: from the click on the sidebar entry to the first frame after
-    // the one in which nodes and edges were drawn (that one has been painted).
-    await session.execute(`
-      const o = (window.__open = {});
-      window.addEventListener('click', () => { o.click = performance.now(); }, { capture: true, once: true });
-      const poll = (time) => {
-        const group = document.querySelector('[data-testid=edge-layer] g');
-        if (o.click !== undefined && o.nodes === undefined && document.querySelector('[data-id]')) o.nodes = time;
-        if (o.drawn !== undefined) { o.painted = time; return; }
-        if (group && group.childElementCount > 0) o.drawn = time;
-        requestAnimationFrame(poll);
-      };
-      requestAnimationFrame(poll);`);
-    await clickText(session, '🕸İlişki Haritası');
-    const open = await waitFor(() => session.execute('return window.__open.painted === undefined ? null : window.__open'), {
-      timeoutMs: 60_000,
-      what: 'the map drawn',
-    });
-    const drawn = await session.execute('return [document.querySelectorAll("[data-id]").length, document.querySelectorAll("[data-testid=edge-layer] path[data-source]").length]');
-    results.open = { click: open.click, nodes: open.nodes - open.click, drawn: open.drawn - open.click, painted: open.painted - open.click, counts: drawn };
+async function measureMap(session) {
+  const results = {};
+  // Opening: from the click on the sidebar entry to the first frame after
+  // the one in which nodes and edges were drawn (that one has been painted).
+  await session.execute(`
+    const o = (window.__open = {});
+    window.addEventListener('click', () => { o.click = performance.now(); }, { capture: true, once: true });
+    const poll = (time) => {
+      const group = document.querySelector('[data-testid=edge-layer] g');
+      if (o.click !== undefined && o.nodes === undefined && document.querySelector('[data-id]')) o.nodes = time;
+      if (o.drawn !== undefined) { o.painted = time; return; }
+      if (group && group.childElementCount > 0) o.drawn = time;
+      requestAnimationFrame(poll);
+    };
+    requestAnimationFrame(poll);`);
+  await clickText(session, '🕸İlişki Haritası');
+  const open = await waitFor(() => session.execute('return window.__open.painted === undefined ? null : window.__open'), {
+    timeoutMs: 60_000,
+    what: 'the map drawn',
+  });
+  const drawn = await session.execute('return [document.querySelectorAll("[data-id]").length, document.querySelectorAll("[data-testid=edge-layer] path[data-source]").length]');
+  results.open = { click: open.click, nodes: open.nodes - open.click, drawn: open.drawn - open.click, painted: open.painted - open.click, counts: drawn };
 
-    await gestures(session, '100%, top of the grid', results);
-    // Fit frames the whole grid: 25%, its middle, where most edges cross the canvas.
-    await session.click(await session.findCss('button[title="Haritayı sığdır"]'));
-    await session.execute('return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))');
-    await gestures(session, 'after fit (25%, middle)', results);
-    return results;
-  } finally {
-    await app.close();
-  }
+  await gestures(session, '100%, top of the grid', results);
+  // Fit frames the whole grid: 25%, its middle, where most edges cross the canvas.
+  await session.click(await session.findCss('button[title="Haritayı sığdır"]'));
+  await session.execute('return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))');
+  await gestures(session, 'after fit (25%, middle)', results);
+  return results;
 }
 
 const sorted = (values) => [...values].sort((a, b) => a - b);
@@ -220,28 +218,21 @@ function frames(result) {
   return `median ${ms(median)} p95 ${ms(p95)} (${result.deltas.length} frames, ${result.events} events${result.note ?? ''})`;
 }
 
-const screen = await startDisplay();
-const profile = makeProfile('quorvane-map-bench-');
-try {
-  const normal = await run(screen, profile, {}, true);
-  const software = await run(screen, profile, { WEBKIT_DISABLE_COMPOSITING_MODE: '1' }, false);
-  const [nodes, edges] = normal.open.counts;
-  console.log(`relation map with ${RECORDS} records and ${LINKS} links (${nodes} nodes and ${edges} edges drawn)`);
-  console.log('goal: view open within 1000 ms; pan, zoom and drag frames at most 33.3 ms (30 frames per second)');
-  const width = 46;
-  console.log(`${''.padEnd(width)}${'compositing on'.padEnd(62)}compositing off (WEBKIT_DISABLE_COMPOSITING_MODE=1)`);
-  for (const [key, label] of [
-    ['nodes', 'open: click to nodes in the DOM'],
-    ['drawn', 'open: click to edges drawn'],
-    ['painted', 'open: click to first painted frame'],
-  ]) {
-    console.log(`${label.padEnd(width)}${ms(normal.open[key]).padEnd(62)}${ms(software.open[key])}`);
-  }
-  for (const key of Object.keys(normal)) {
-    if (key === 'open') continue;
-    console.log(`${key.padEnd(width)}${frames(normal[key]).padEnd(62)}${frames(software[key])}`);
-  }
-} finally {
-  await profile.remove();
-  await screen.stop();
+const normal = await run({});
+const software = await run({ WEBKIT_DISABLE_COMPOSITING_MODE: '1' });
+const [nodes, edges] = normal.open.counts;
+console.log(`relation map with ${RECORDS} records and ${LINKS} links (${nodes} nodes and ${edges} edges drawn)`);
+console.log('goal: view open within 1000 ms; pan, zoom and drag frames at most 33.3 ms (30 frames per second)');
+const width = 46;
+console.log(`${''.padEnd(width)}${'compositing on'.padEnd(62)}compositing off (WEBKIT_DISABLE_COMPOSITING_MODE=1)`);
+for (const [key, label] of [
+  ['nodes', 'open: click to nodes in the DOM'],
+  ['drawn', 'open: click to edges drawn'],
+  ['painted', 'open: click to first painted frame'],
+]) {
+  console.log(`${label.padEnd(width)}${ms(normal.open[key]).padEnd(62)}${ms(software.open[key])}`);
+}
+for (const key of Object.keys(normal)) {
+  if (key === 'open') continue;
+  console.log(`${key.padEnd(width)}${frames(normal[key]).padEnd(62)}${frames(software[key])}`);
 }

@@ -1,7 +1,6 @@
 // Calling the host from inside the real page, the way the page's own invoke
 // does: POST to the command channel; 200 resolves with the parsed answer, any
 // other status rejects with the parsed refusal (a JSON string).
-import { waitFor } from './app.mjs';
 
 // Defines `call(command, args)` in the page; it answers { fulfilled, value, status }
 // or { fulfilled: false, reason, reasonType, status } and never rejects.
@@ -67,16 +66,5 @@ export function invokeManyInPage(session, calls) {
        done({ refused, first });
      })();`,
     calls,
-  );
-}
-
-// Reloads the page and waits for the new document. The reload is scheduled so
-// the script ends first; calls that meet the page while it unloads count as
-// not yet reloaded.
-export async function reloadPage(session) {
-  await session.execute('window.__qvOldDocument = true; setTimeout(() => location.reload(), 0);');
-  await waitFor(
-    () => session.execute('return !window.__qvOldDocument && document.readyState === "complete"').catch(() => false),
-    { what: 'the reloaded page' },
   );
 }
