@@ -88,8 +88,8 @@ const STOP_FRAMES = `
     const first = b.changed.indexOf(true);
     const last = b.changed.lastIndexOf(true);
     const deltas = [];
-    for (let i = Math.max(first, 1); i <= last; i += 1) deltas.push(b.times[i] - b.times[i - 1]);
-    done({ deltas, changedFrames: b.changed.filter(Boolean).length, events: b.events, span: b.times[last] - b.times[Math.max(first - 1, 0)] });
+    if (first !== -1) for (let i = Math.max(first, 1); i <= last; i += 1) deltas.push(b.times[i] - b.times[i - 1]);
+    done({ deltas, events: b.events });
   }));`;
 
 const pointerActions = (actions) => ({ actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
@@ -213,6 +213,7 @@ const quantile = (values, q) => {
 const ms = (value) => `${value.toFixed(1).padStart(6)} ms`;
 
 function frames(result) {
+  if (result.deltas.length === 0) return `no frame showed a change (${result.events} events)`;
   const median = quantile(result.deltas, 0.5);
   const p95 = quantile(result.deltas, 0.95);
   return `median ${ms(median)} p95 ${ms(p95)} (${result.deltas.length} frames, ${result.events} events${result.note ?? ''})`;

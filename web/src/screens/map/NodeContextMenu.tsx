@@ -43,8 +43,8 @@ export function NodeContextMenu({ menu, onOpenDetails, onDelete, onSever, lang }
       <div className="px-[16px] py-[4px] font-mono text-[10px] uppercase tracking-[0.12em] text-[var(--ink-soft)]">{t('graph.connections')}</div>
       {rows.map(({ link, other }, index) => {
         const type = link.relationshipType;
-        // Untyped links, and types of no known kind, take the colour of "custom".
-        const color = isRelationType(type) ? RELATION_COLORS[type] : RELATION_COLORS.custom;
+        // An untyped link takes the colour of "custom"; a type of no known kind (an import can hold any text) has none.
+        const color = !type ? RELATION_COLORS.custom : isRelationType(type) ? RELATION_COLORS[type] : undefined;
         return (
           <div key={index} data-testid="menu-link" className="flex items-center px-[16px] py-[6px] text-[12px]">
             <span className="min-w-0 flex-1 truncate">

@@ -164,6 +164,36 @@ describe('view', () => {
   });
 });
 
+describe('in English', () => {
+  it('labels the toolbar, legend, zoom controls, picker and menu in English', async () => {
+    useAppStore.setState({ lang: 'en' });
+    const container = await openMap([A, B, C], [{ sourceId: 'a', targetId: 'b' }, { sourceId: 'b', targetId: 'c', relationshipType: 'mentor' }]);
+    const buttons = [...container.querySelectorAll('button')];
+    expect(buttons.map((b) => b.textContent)).toEqual([
+      'All', 'Character', 'Faction', 'Lore', 'Family', 'Location', 'Item', 'Event', 'Organization', '🧶 Add Link', '−', '100%', '+', '',
+    ]);
+    expect(buttons.slice(-4).map((b) => b.title)).toEqual(['Zoom Out', 'Reset zoom', 'Zoom In', 'Fit graph']);
+    expect(container.textContent).toContain('Filter:');
+    expect([...container.querySelectorAll('option')].map((o) => o.textContent)).toEqual(['All tags', 'kuzey']);
+    expect(container.querySelector('input')!.placeholder).toBe('Search node...');
+    expect(container.querySelector('[data-testid=link-count]')!.textContent).toBe('2 connection(s)');
+    expect([...container.querySelectorAll('[data-testid=caption-layer] text')].map((t) => t.textContent)).toEqual(['Mentor']);
+    const menu = await openMenu(container, 'b');
+    expect([...menu.querySelectorAll('button')].map((b) => b.textContent)).toEqual(['Open Details', 'Delete', 'sever', 'sever']);
+    expect([...menu.querySelectorAll('[data-testid=menu-link]')].map((row) => row.textContent)).toEqual(['linked Arensever', 'Mentor Cyrsever']);
+    expect(menu.querySelector<HTMLElement>('[data-testid=menu-link] span span')!.style.color).toBe('rgb(136, 136, 136)');
+    await click(byText(container, '🧶 Add Link', 'button'));
+    await mouse(nodeOf(container, 'a'), 'mousedown');
+    expect(byText(container, 'Click a node to connect')).not.toBeNull();
+    await mouse(nodeOf(container, 'c'), 'mousedown');
+    const picker = container.querySelector('[role=dialog]')!;
+    expect(picker.firstElementChild!.textContent).toBe('Select Relationship Type');
+    expect(picker.querySelector('input')!.placeholder).toBe('Relationship description (optional)');
+    expect([...picker.querySelectorAll('button')].slice(-2).map((b) => b.textContent)).toEqual(['Connect', 'Cancel']);
+    expect(byText(container, '🔴 Link Mode', 'button')).not.toBeNull();
+  });
+});
+
 describe('hover', () => {
   it('thickens the hovered edge, shows its ends and caption as text on top, and clears on leaving', async () => {
     const links: Link[] = [
