@@ -12,7 +12,7 @@ import { after, before, test } from 'node:test';
 import { startStandin } from '../web/standin/server.mjs';
 import { launchApp, makeProfile, startDisplay, waitFor } from './lib/app.mjs';
 import { invokeInPage } from './lib/page.mjs';
-import { chooseFileFor, clickText, setField, waitForText } from './lib/ui.mjs';
+import { chooseFileFor, clickText, waitForText } from './lib/ui.mjs';
 import { STANDIN_PORT, entity, putAndReload, register } from './lib/workspace.mjs';
 
 const W3C_ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
@@ -165,12 +165,11 @@ test('the map lays out and filters the records, zooms without scrolling the page
   await waitFor(async () => (await edgesOf(C.id)).length === 1, { what: 'the edge into the node with the odd id' });
   await waitForText(session, '4 bağlantı');
 
-  // Left and middle buttons pan on empty canvas; the transform follows the pointer's travel.
+  // The left button pans on empty canvas; the transform follows the pointer's travel.
   const spot = await session.execute(`${NODE_OF} return { x: Math.round(canvas.left + 700), y: Math.round(canvas.top + 400) };`);
   await pointer([move(spot.x, spot.y), { type: 'pointerDown', button: 0 }, move(spot.x + 20, spot.y + 10), move(spot.x + 40, spot.y + 30), { type: 'pointerUp', button: 0 }]);
   assert.deepEqual(await layerView(), [40, 30, 1]);
-  await pointer([{ type: 'pointerDown', button: 1 }, move(spot.x, spot.y), { type: 'pointerUp', button: 1 }]);
-  await session.command('DELETE', '/actions');
+  await pointer([{ type: 'pointerDown', button: 0 }, move(spot.x, spot.y), { type: 'pointerUp', button: 0 }]);
   assert.deepEqual(await layerView(), [0, 0, 1]);
 });
 
@@ -185,8 +184,7 @@ test('link mode links D to E through the picker; the label shows as text; sever 
   await session.click(await nodeElement(E.id));
   await waitForText(session, 'İlişki Türünü Seçin');
   await clickText(session, 'Düşman');
-  // The driver's typing drops the shift of "<", "&" and the like, so the field is set as typing would.
-  await setField(session, '[role=dialog] input', LABEL);
+  await session.sendKeys(await session.findCss('[role=dialog] input'), LABEL);
   await clickText(session, 'Bağla');
   await waitForText(session, '🧶 Bağlantı Ekle');
 
@@ -331,4 +329,9 @@ test('one wheel step zooms to 115% without scrolling the page; 20 stop at 300%; 
   assert.equal(await zoomText(), '25%');
   await clickText(session, '25%');
   assert.equal(await zoomText(), '100%');
+
+  // The middle button pans too. (Last: after a press of another button than
+  // the left one, the driver's typing loses Shift.)
+  await pointer([move(spot.x, spot.y), { type: 'pointerDown', button: 1 }, move(spot.x - 30, spot.y + 20), { type: 'pointerUp', button: 1 }]);
+  assert.deepEqual(await layerView(), [-30, 20, 1]);
 });
