@@ -51,17 +51,21 @@ export async function revealAndClick(session, elementId) {
 // Turns the mouse wheel over the middle of an element: the box under the
 // pointer scrolls as it would for a user.
 export async function wheelOver(session, elementId, deltaY) {
+  // The driver takes a wheel's delta as its new position and sends the way
+  // back when the actions are released: a fresh wheel for each turn, never
+  // released, scrolls by exactly `deltaY`.
+  wheels += 1;
   await session.command('POST', '/actions', {
     actions: [
       {
         type: 'wheel',
-        id: 'wheel',
+        id: `wheel-${wheels}`,
         actions: [{ type: 'scroll', x: 0, y: 0, deltaX: 0, deltaY, origin: { [W3C_ELEMENT]: elementId } }],
       },
     ],
   });
-  await session.command('DELETE', '/actions');
 }
+let wheels = 0;
 
 // A real click at a point of the page's viewport.
 export async function clickAt(session, x, y) {
