@@ -39,7 +39,7 @@ export function MapToolbar({ filters, onFilters, tags, linkModeOn, onToggleLinkM
         })}
       </div>
       {tags.length > 0 && (
-        <select value={filters.tag} onChange={(event) => onFilters({ ...filters, tag: event.target.value })} className={FIELD}>
+        <select value={filters.tag} onChange={(event) => onFilters({ ...filters, tag: event.target.value })} className={`${FIELD} !pr-[24px]`}>
           <option value={ALL}>{t('graph.allTags')}</option>
           {tags.map((tag) => (
             <option key={tag} value={tag}>
