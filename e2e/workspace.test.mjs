@@ -256,7 +256,7 @@ test('import shows a valid file and refuses a malformed one; export writes the e
   await closeMessageBoxes(screen.display, mainId);
 });
 
-test('a long grid draws more cards as it is scrolled to its end', async (t) => {
+test('a long grid draws only the cards near the view; scrolled to its end, its last card takes a click', async (t) => {
   const standin = await startStandin({ port: STANDIN_PORT });
   const folder = mkdtempSync(path.join(os.tmpdir(), 'quorvane-files-'));
   t.after(async () => {
@@ -267,22 +267,37 @@ test('a long grid draws more cards as it is scrolled to its end', async (t) => {
   await submitCard(session, { email: 'uzun@quorvane.test', password: 'pw', register: true });
   await waitFor(() => universeTitle(session), { what: 'the workspace' });
 
-  const names = Array.from({ length: 130 }, (_, i) => `Kayıt ${String(i).padStart(3, '0')}`);
-  const entities = names.map((name, i) => ({ id: `long-${i}`, type: 'character', name }));
+  const names = Array.from({ length: 2000 }, (_, i) => `Kayıt ${String(i).padStart(4, '0')}`);
+  const entities = names.map((name, i) => ({ id: `long-${i}`, type: 'character', name, tags: i % 3 ? [] : ['uzun', 'etiket'] }));
   const file = path.join(folder, 'long.json');
   writeFileSync(file, JSON.stringify({ entities, links: [] }));
   await chooseFileFor(session, 'input[type=file]', file);
-  await waitForText(session, 'Kayıt 000');
+  await waitForText(session, 'Kayıt 0000');
 
   const cardNames = () => session.execute('return [...document.querySelectorAll("main article h3")].map((h) => h.textContent)');
-  const drawnAtFirst = (await cardNames()).length;
-  assert.ok(drawnAtFirst < names.length, `only the first cards are drawn (${drawnAtFirst})`);
-  await waitFor(
-    async () => {
-      await session.execute('const main = document.querySelector("main"); main.scrollTop = main.scrollHeight;');
-      return (await cardNames()).length === names.length;
-    },
-    { what: 'every card after scrolling' },
-  );
-  assert.deepEqual(await cardNames(), names);
+  const drawnAtFirst = await cardNames();
+  assert.ok(drawnAtFirst.length < 100, `only the cards near the view are drawn (${drawnAtFirst.length})`);
+  assert.deepEqual(drawnAtFirst, names.slice(0, drawnAtFirst.length));
+
+  // The scroll bar dragged to its end; the grid stays at its end while the rows there are measured.
+  await session.execute('const main = document.querySelector("main"); main.scrollTop = main.scrollHeight;');
+  const lastInView = () =>
+    session.execute(`
+      const main = document.querySelector('main');
+      const last = [...main.querySelectorAll('article')].at(-1);
+      if (!last || last.querySelector('h3').textContent !== arguments[0]) return false;
+      const box = last.getBoundingClientRect(), view = main.getBoundingClientRect();
+      return box.top >= view.top && box.bottom <= view.bottom && main.scrollTop + main.clientHeight >= main.scrollHeight - 1;`, names.at(-1));
+  await waitFor(lastInView, { what: 'the last card in view at the end' });
+  const drawnAtEnd = await cardNames();
+  assert.ok(drawnAtEnd.length < 100, `only the cards near the end are drawn (${drawnAtEnd.length})`);
+  assert.deepEqual(drawnAtEnd, names.slice(names.length - drawnAtEnd.length));
+
+  // A real pointer click lands on the last card (it fails when anything covers it).
+  const last = await session.execute(`
+    const card = [...document.querySelectorAll('main article')].at(-1);
+    card.addEventListener('click', () => { window.lastCardClicked = true; }, { once: true });
+    return card;`);
+  await session.click(Object.values(last)[0]);
+  assert.equal(await session.execute('return window.lastCardClicked === true'), true);
 });

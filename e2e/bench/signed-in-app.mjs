@@ -1,6 +1,7 @@
 // The benchmarks' set-up: the program in a fresh profile (and with the given
 // environment) with the benchmark account registered on the sign-in card, and
-// a folder for files; all of it ended and removed afterwards.
+// a folder for files; all of it ended and removed afterwards. Answers what
+// the body answers.
 import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -20,7 +21,7 @@ export async function withSignedInApp(commandTimeoutMs, body, { env = {} } = {})
     session.commandTimeoutMs = commandTimeoutMs;
     const mainId = await mainWindow(app);
     await signUp(session, 'bench@quorvane.test');
-    await body({ session, screen, profile, folder, mainId });
+    return await body({ session, screen, profile, folder, mainId });
   } finally {
     try {
       await app?.close();

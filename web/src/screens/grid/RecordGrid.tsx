@@ -1,16 +1,11 @@
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo } from 'react';
 import { useAppStore, type Entity } from '../../store';
-import { matchingRecords } from './recordMatch';
+import { matchingRecords, prepareSearch } from './recordMatch';
 import { RecordCard } from './RecordCard';
-
-// Cards are drawn a page at a time: a few screens' worth at once, more as the
-// view is scrolled towards the end. A type with thousands of records then
-// switches, and a keystroke narrows it, without building every card first.
-const PAGE = 60;
-const AHEAD = '1200px';
+import { VirtualCardGrid, type KeyedRecord } from './VirtualCardGrid';
 
 // An import or a repeated add can hold one id twice; each card still needs its own key.
-function withKeys(entities: readonly Entity[]): { key: string; entity: Entity }[] {
+function withKeys(entities: readonly Entity[]): KeyedRecord[] {
   const seen = new Map<string, number>();
   return entities.map((entity) => {
     const count = seen.get(entity.id) ?? 0;
@@ -24,43 +19,16 @@ export function RecordGrid({ type }: { type: string }) {
   const entities = useAppStore((s) => s.entities);
   const searchQuery = useAppStore((s) => s.searchQuery);
   const shown = useMemo(() => withKeys(matchingRecords(entities, type, searchQuery)), [entities, type, searchQuery]);
+  useEffect(() => prepareSearch(entities), [entities]);
 
-  // Without IntersectionObserver (tests in jsdom) every card is drawn at once.
-  const paged = typeof IntersectionObserver !== 'undefined';
-  const [limit, setLimit] = useState(PAGE);
-  // A new type or search starts from the first page; an edited record does not.
-  const view = `${type}\u0000${searchQuery}`;
-  const [limitFor, setLimitFor] = useState(view);
-  if (limitFor !== view) {
-    setLimitFor(view);
-    setLimit(PAGE);
-  }
-
-  const end = useRef<HTMLDivElement>(null);
-  const more = paged && limit < shown.length;
-  useEffect(() => {
-    const marker = end.current;
-    if (!more || !marker) return;
-    // Observed afresh after every page, so a page that still leaves the end in reach asks for the next.
-    const observer = new IntersectionObserver(
-      (entries) => {
-        if (entries.some((entry) => entry.isIntersecting)) setLimit((current) => current + PAGE);
-      },
-      { root: marker.closest('main'), rootMargin: `0px 0px ${AHEAD} 0px` },
-    );
-    observer.observe(marker);
-    return () => observer.disconnect();
-  }, [more, limit]);
-
-  const drawn = paged ? shown.slice(0, limit) : shown;
+  // Only the rows near the view are drawn; that needs layout, so without
+  // ResizeObserver (tests in jsdom) every card is drawn in one grid.
+  if (typeof ResizeObserver !== 'undefined') return <VirtualCardGrid items={shown} />;
   return (
-    <>
-      <div className="grid grid-cols-[repeat(auto-fill,minmax(240px,1fr))] gap-[20px] px-[30px] pb-[40px] pt-[28px]">
-        {drawn.map(({ key, entity }) => (
-          <RecordCard key={key} entity={entity} />
-        ))}
-      </div>
-      {more && <div ref={end} aria-hidden="true" className="h-px" />}
-    </>
+    <div className="grid grid-cols-[repeat(auto-fill,minmax(240px,1fr))] gap-[20px] px-[30px] pb-[40px] pt-[28px]">
+      {shown.map(({ key, entity }) => (
+        <RecordCard key={key} entity={entity} />
+      ))}
+    </div>
   );
 }

@@ -45,3 +45,22 @@ export function matchingRecords(entities: readonly Entity[], type: string, query
   const needle = query.toLowerCase();
   return entities.filter((entity) => matchesLowered(entity, type, needle));
 }
+
+// Slices of the warm-up below stay short, so that a keystroke landing in one waits little.
+const WARM_SLICE_MS = 4;
+
+/**
+ * Builds the lower-cased copies of the records ahead of the first search, a
+ * short slice at a time; returns a function that stops it.
+ */
+export function prepareSearch(entities: readonly Entity[]): () => void {
+  let index = 0;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const step = () => {
+    const until = performance.now() + WARM_SLICE_MS;
+    while (index < entities.length && performance.now() < until) haystackOf(entities[index++]!);
+    timer = index < entities.length ? setTimeout(step, 16) : undefined;
+  };
+  timer = setTimeout(step, 16);
+  return () => clearTimeout(timer);
+}

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { useAppStore, type Entity } from '../../../src/store';
 import { TopBar } from '../../../src/screens/workspace/TopBar';
 import { RecordGrid } from '../../../src/screens/grid/RecordGrid';
@@ -101,49 +101,6 @@ describe('record grid and cards', () => {
     expect([...container.querySelectorAll('article h3')].map((h) => h.textContent)).toEqual(['Aren']);
     await click(container.querySelector('article'));
     expect(store().selectedEntity?.id).toBe('a');
-  });
-
-  it('draws a long grid a page at a time as its end comes near, and starts again for a new search', async () => {
-    const observers: { callback: IntersectionObserverCallback; target?: Element }[] = [];
-    vi.stubGlobal(
-      'IntersectionObserver',
-      class {
-        record: { callback: IntersectionObserverCallback; target?: Element };
-        constructor(callback: IntersectionObserverCallback) {
-          this.record = { callback };
-          observers.push(this.record);
-        }
-        observe(target: Element) {
-          this.record.target = target;
-        }
-        disconnect() {
-          observers.splice(observers.indexOf(this.record), 1);
-        }
-      },
-    );
-    const reachEnd = () =>
-      act(async () => {
-        for (const { callback, target } of [...observers]) {
-          callback([{ isIntersecting: true, target } as IntersectionObserverEntry], {} as IntersectionObserver);
-        }
-      });
-    useAppStore.setState({ entities: Array.from({ length: 150 }, (_, i) => entity(`r${i}`, { name: i % 2 ? 'odd' : 'even' })) });
-    const container = await render(<RecordGrid type="character" />);
-    const cards = () => container.querySelectorAll('article').length;
-    expect(cards()).toBe(60);
-    await reachEnd();
-    expect(cards()).toBe(120);
-    // An edited record keeps what is drawn.
-    await act(async () => store().updateEntity('r0', { name: 'even again' }));
-    expect(cards()).toBe(120);
-    await reachEnd();
-    expect(cards()).toBe(150);
-    expect(observers).toHaveLength(0);
-    await act(async () => store().setSearchQuery('even'));
-    expect(cards()).toBe(60);
-    await reachEnd();
-    expect(cards()).toBe(75);
-    vi.unstubAllGlobals();
   });
 
   it('shows no dot for other types, even with a status in their data', async () => {
