@@ -8,7 +8,7 @@ build_packages=(
   build-essential cmake ninja-build pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev nlohmann-json3-dev libvips-dev libvips-tools
   libbrotli-dev libsqlite3-dev libcrypt-dev librsvg2-bin librsvg2-common
-  libgl1-mesa-dri fonts-dejavu-core fonts-noto-color-emoji
+  libegl-dev libgl1-mesa-dri fonts-dejavu-core fonts-noto-color-emoji
 )
 # Never xdg-desktop-portal-gtk: dialogs must stay in-process so tests can answer them.
 test_packages=(

@@ -11,6 +11,7 @@
 #include "host/gtk/gobject_ptr.hpp"
 #include "host/gtk/local_scheme.hpp"
 #include "host/gtk/navigation_lock.hpp"
+#include "host/gtk/render_policy.hpp"
 #include "host/gtk/web_view_folders.hpp"
 
 namespace qv::host::gtk {
@@ -69,6 +70,7 @@ Result<MainWindow> create_main_window(App& app, GtkApplication* application) {
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, config.devtools);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    choose_compositing(settings);
     lock_navigation(view);
 
     GtkWidget* window_widget = gtk_application_window_new(application);
