@@ -26,7 +26,7 @@ import {
   setField,
   waitForText,
 } from './lib/ui.mjs';
-import { STANDIN_PORT, dbQuery, statusLine, submitCard, universeTitle } from './lib/workspace.mjs';
+import { STANDIN_PORT, dbQuery, panelShows, statusLine, submitCard, universeTitle } from './lib/workspace.mjs';
 
 let screen;
 before(async () => {
@@ -293,11 +293,8 @@ test('a long grid draws only the cards near the view; scrolled to its end, its l
   assert.ok(drawnAtEnd.length < 100, `only the cards near the end are drawn (${drawnAtEnd.length})`);
   assert.deepEqual(drawnAtEnd, names.slice(names.length - drawnAtEnd.length));
 
-  // A real pointer click lands on the last card (it fails when anything covers it).
-  const last = await session.execute(`
-    const card = [...document.querySelectorAll('main article')].at(-1);
-    card.addEventListener('click', () => { window.lastCardClicked = true; }, { once: true });
-    return card;`);
+  // A real pointer click on the last card (it fails when anything covers it) opens it in the detail panel.
+  const last = await session.execute("return [...document.querySelectorAll('main article')].at(-1)");
   await session.click(Object.values(last)[0]);
-  assert.equal(await session.execute('return window.lastCardClicked === true'), true);
+  await panelShows(session, names.at(-1));
 });
