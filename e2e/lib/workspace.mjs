@@ -84,8 +84,13 @@ export async function putAndReload(session, records, links) {
   await waitFor(() => session.execute('return document.querySelectorAll("main article").length'), { what: 'the cards' });
 }
 
-// The panel once it has slid fully in.
+// The panel once it has slid fully in. The card may still be on its way (a
+// universe just chosen is loading).
 export async function openCard(session, name) {
+  await waitFor(
+    () => session.execute('return [...document.querySelectorAll("main article h3")].some((h) => h.textContent === arguments[0])', name),
+    { what: `the card ${name}` },
+  );
   await session.click(await elementWithText(session, name, 'main article h3'));
   await panelShows(session, name);
 }
