@@ -5,14 +5,13 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { startStandin } from '../web/standin/server.mjs';
-import { launchForTest, startDisplay, waitFor } from './lib/app.mjs';
+import { launchForTest, waitFor } from './lib/app.mjs';
 import { invokeInPage } from './lib/page.mjs';
 import { chooseFileFor, clickAt, clickText, elementWithText, waitForText } from './lib/ui.mjs';
-import { STANDIN_PORT, closePanel, entity, openCard, panelShows, putAndReload, register, statusLine } from './lib/workspace.mjs';
+import { closePanel, entity, openCard, panelShows, putAndReload, register, sharedScreenAndStandin, statusLine } from './lib/workspace.mjs';
 
 const AYLA = 'a1a1a1a1-0000-4000-8000-000000000001';
 const BILGE = 'b2b2b2b2-0000-4000-8000-000000000002';
@@ -20,22 +19,13 @@ const HOSTILE = 'c3c3c3c3-0000-4000-8000-000000000003';
 const GALLERY = 'd4d4d4d4-0000-4000-8000-000000000004';
 const HOSTILE_TEXT = '<img src=x onerror="window.__pwned=1"><script>window.__pwned=2</script> &amp; <b>kalın</b>';
 
-let screen;
-let standin;
-before(async () => {
-  screen = await startDisplay();
-  standin = await startStandin({ port: STANDIN_PORT });
-});
-after(async () => {
-  await standin?.close();
-  await screen?.stop();
-});
+const shared = sharedScreenAndStandin();
 
 const panelText = (session) => session.execute('return document.querySelector(".detail-panel").textContent');
 const inPanel = (session, selector, text) => elementWithText(session, text, `.detail-panel ${selector}`);
 
 test('the panel shows a record\'s blocks, selects through its chips, shows markup as text, deletes with confirmation and hands over to the editor', async (t) => {
-  const { session } = await launchForTest(t, screen.display);
+  const { session } = await launchForTest(t, shared.screen.display);
   const { universeId } = await register(session, 'panel@quorvane.test');
   await putAndReload(
     session,
@@ -127,8 +117,8 @@ const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR
 test('the gallery viewer covers the whole window and wraps; an upload reaches the bucket and the record', async (t) => {
   const folder = mkdtempSync(path.join(os.tmpdir(), 'quorvane-images-'));
   t.after(() => rmSync(folder, { recursive: true, force: true }));
-  await fetch(`${standin.url}/__reset`, { method: 'POST' });
-  const { session } = await launchForTest(t, screen.display);
+  await fetch(`${shared.standin.url}/__reset`, { method: 'POST' });
+  const { session } = await launchForTest(t, shared.screen.display);
   const { user, universeId } = await register(session, 'galeri@quorvane.test');
   const record = entity(universeId, GALLERY, 'Harita Odası', { imagePaths: PICTURES });
   await putAndReload(session, [record], []);
@@ -169,12 +159,12 @@ test('the gallery viewer covers the whole window and wraps; an upload reaches th
   await waitFor(async () => (await panelText(session)).includes('Görseller (4)'), { what: 'the fourth image in the gallery' });
   await waitFor(() => session.execute('return document.querySelector(".detail-panel input[type=file]") === null'), { what: 'the row closed' });
 
-  const { objects } = await (await fetch(`${standin.url}/__state`)).json();
+  const { objects } = await (await fetch(`${shared.standin.url}/__state`)).json();
   const keys = Object.keys(objects);
   assert.equal(keys.length, 1);
   assert.match(keys[0], new RegExp(`^images/${user.id}/${GALLERY}/[0-9a-f-]{36}\\.png$`));
   assert.deepEqual(objects[keys[0]], { contentType: 'image/png', cacheControl: 'max-age=3600', size: PNG.length });
-  const address = `${standin.url}/storage/v1/object/public/${keys[0]}`;
+  const address = `${shared.standin.url}/storage/v1/object/public/${keys[0]}`;
   const stored = await waitFor(
     async () => (await invokeInPage(session, 'get_entities', { universeId })).value.find((row) => row.id === GALLERY && row.imagePaths.length === 4),
     { what: 'the grown list on the host' },

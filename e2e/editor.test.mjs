@@ -2,14 +2,12 @@
 // tags, "@" completion typed with real keys, relationship rows, and what the
 // save leaves on the host.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { startStandin } from '../web/standin/server.mjs';
-import { launchForTest, startDisplay, waitFor } from './lib/app.mjs';
+import { launchForTest, waitFor } from './lib/app.mjs';
 import { invokeInPage } from './lib/page.mjs';
 import { clickText, elementWithText, revealAndClick } from './lib/ui.mjs';
 import {
-  STANDIN_PORT,
   dbQuery,
   entity,
   openCard,
@@ -17,19 +15,11 @@ import {
   panelShows,
   putAndReload,
   register,
+  sharedScreenAndStandin,
   signUp,
 } from './lib/workspace.mjs';
 
-let screen;
-let standin;
-before(async () => {
-  screen = await startDisplay();
-  standin = await startStandin({ port: STANDIN_PORT });
-});
-after(async () => {
-  await standin?.close();
-  await screen?.stop();
-});
+const shared = sharedScreenAndStandin();
 
 // The editor's field under a caption (its label's text).
 async function editorField(session, caption) {
@@ -64,7 +54,7 @@ const cards = (session) =>
   session.execute('return [...document.querySelectorAll("main article")].map((card) => [card.querySelector("h3").textContent, [...card.querySelectorAll("span.rounded-\\\\[10px\\\\]")].map((t) => t.textContent)])');
 
 test('a new faction with tags, then a character that mentions it through "@" and links it', async (t) => {
-  const app = await launchForTest(t, screen.display);
+  const app = await launchForTest(t, shared.screen.display);
   const { session } = app;
   await signUp(session, 'editor@quorvane.test');
 
@@ -116,13 +106,13 @@ test('a new faction with tags, then a character that mentions it through "@" and
   const links = await invokeInPage(session, 'get_links');
   assert.deepEqual(links.value, [{ sourceId: ayla.id, targetId: faction.id }]);
   await waitFor(async () => {
-    const state = await (await fetch(`${standin.url}/__state`)).json();
+    const state = await (await fetch(`${shared.standin.url}/__state`)).json();
     return state.tables.entities.length === 2 && state.tables.links.length === 1;
   }, { what: 'the backend rows' });
 });
 
 test('a mention becomes a chip and a backlink, and the chip follows a rename', async (t) => {
-  const { session } = await launchForTest(t, screen.display);
+  const { session } = await launchForTest(t, shared.screen.display);
   await signUp(session, 'atif@quorvane.test');
   await openTypeGrid(session, 'Konum');
   await newRecord(session);
@@ -162,7 +152,7 @@ test('a mention becomes a chip and a backlink, and the chip follows a rename', a
 });
 
 test('a save without edits leaves links both ways and to another universe exactly as they were on the host', async (t) => {
-  const { session } = await launchForTest(t, screen.display);
+  const { session } = await launchForTest(t, shared.screen.display);
   const { universeId } = await register(session, 'kayitsiz@quorvane.test');
   const elsewhere = (await invokeInPage(session, 'create_universe', { name: 'Öteki' })).value.id;
   const R = 'e0e0e0e0-0000-4000-8000-000000000001';

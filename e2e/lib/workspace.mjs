@@ -1,13 +1,30 @@
 // Signing in, putting records in place and reading the workspace the way a user sees it.
 import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
 
-import { waitFor } from './app.mjs';
+import { startStandin } from '../../web/standin/server.mjs';
+import { startDisplay, waitFor } from './app.mjs';
 import { query } from './database.mjs';
 import { invokeInPage } from './page.mjs';
 import { clickAt, elementWithText } from './ui.mjs';
 
 // The test build's hosted backend (scripts/test.sh builds with this address).
 export const STANDIN_PORT = 54987;
+
+// One X screen and one hosted-backend stand-in for the tests of a file; their
+// fields are filled once the file's tests start.
+export function sharedScreenAndStandin() {
+  const shared = { screen: null, standin: null };
+  before(async () => {
+    shared.screen = await startDisplay();
+    shared.standin = await startStandin({ port: STANDIN_PORT });
+  });
+  after(async () => {
+    await shared.standin?.close();
+    await shared.screen?.stop();
+  });
+  return shared;
+}
 
 // Fills the sign-in card and submits it with its button, in the mode asked for.
 export async function submitCard(session, { email, password, register }) {
