@@ -7,6 +7,7 @@
 //
 // QUORVANE_REFERENCE_BIN=<other build>/quorvane-automation measures that build
 // too, in the same run (first), and prints both side by side.
+// BENCH_DETAIL=1 also lists every keystroke and type switch with its figures.
 // BENCH_COMPOSITING=both measures the build with WebKit's accelerated
 // compositing forced on and forced off, whatever the program would choose.
 //
@@ -58,7 +59,7 @@ const rounds = arguments[0];
 
   for (let round = 0; round < rounds; round += 1) {
     for (const text of ['s', 'st', 'sto', 'stor', 'storm', 'storm ', 'storm w', 'storm', 'k', '']) {
-      results.keystroke.push(await time(() => type(text)));
+      results.keystroke.push({ ...(await time(() => type(text))), label: 'r' + round + ' ' + JSON.stringify(text) });
       cards();
     }
   }
@@ -70,7 +71,7 @@ const rounds = arguments[0];
   const typeRows = [...document.querySelectorAll('aside nav button')];
   for (let round = 0; round < rounds; round += 1) {
     for (const row of [...typeRows.slice(1), typeRows[0]]) {
-      results.switchType.push(await time(() => row.click()));
+      results.switchType.push({ ...(await time(() => row.click())), label: 'r' + round + ' ' + row.textContent });
       cards();
     }
   }
@@ -169,3 +170,14 @@ summary('search keystroke -> grid painted', runs, (r) => r.keystroke);
 summary('open the connections list', runs, (r) => r.openConnections);
 summary('switch the type view -> grid painted', runs, (r) => r.switchType);
 summary('scroll the grid -> painted', runs, (r) => r.scroll);
+
+// BENCH_DETAIL=1: every keystroke and switch, in order.
+if (process.env.BENCH_DETAIL) {
+  const ms = (value) => value.toFixed(0).padStart(5);
+  for (const run of runs) {
+    for (const key of ['keystroke', 'switchType']) {
+      console.log(`${run.name}, ${key}:${' '.repeat(12)}dom frame drawn`);
+      for (const s of run.results[key]) console.log(`  ${s.label.padEnd(24)}${ms(s.dom)}${ms(s.frame)}${ms(s.drawn)}`);
+    }
+  }
+}

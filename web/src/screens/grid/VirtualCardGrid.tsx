@@ -6,11 +6,6 @@ import { cardHeight, noteCardHeight } from './cardHeight';
 import { prepareCardShadow } from './cardShadow';
 import { columnCount, columnWidth, MIN_COLUMN, PAD_X, planRows, rowsBetween, type RowPlan } from './gridGeometry';
 
-export interface KeyedRecord {
-  key: string;
-  entity: Entity;
-}
-
 /** The scroll box's view of the grid: its content width, the scrolled offset into it, the view's height. */
 interface View {
   width: number;
@@ -46,11 +41,11 @@ function sameRows(a: { first: number; last: number } | null, b: { first: number;
   return a === b || (a !== null && b !== null && a.first === b.first && a.last === b.last);
 }
 
-function planFor(items: readonly KeyedRecord[], columns: number, width: number, lang: Lang): RowPlan {
+function planFor(items: readonly Entity[], columns: number, width: number, lang: Lang): RowPlan {
   const heights = new Float64Array(Math.ceil(items.length / columns));
   for (let index = 0; index < items.length; index += 1) {
     const row = Math.floor(index / columns);
-    heights[row] = Math.max(heights[row]!, cardHeight(items[index]!.entity, width, lang));
+    heights[row] = Math.max(heights[row]!, cardHeight(items[index]!, width, lang));
   }
   return planRows(heights);
 }
@@ -62,7 +57,7 @@ function planFor(items: readonly KeyedRecord[], columns: number, width: number, 
  * a drawn row turns out taller or shorter the view is shifted by as much, so
  * what is on screen stays put.
  */
-export function VirtualCardGrid({ items }: { items: readonly KeyedRecord[] }) {
+export function VirtualCardGrid({ items }: { items: readonly Entity[] }) {
   const lang = useAppStore((s) => s.lang);
   const list = useRef<HTMLDivElement>(null);
   const [view, setView] = useState<View | null>(null);
@@ -100,14 +95,16 @@ export function VirtualCardGrid({ items }: { items: readonly KeyedRecord[] }) {
     let anchor: { row: number; top: number } | null = null;
     const listTop = element.getBoundingClientRect().top;
     for (const rowElement of element.children) {
-      const row = Number((rowElement as HTMLElement).dataset.row);
+      const rowText = (rowElement as HTMLElement).dataset.row;
+      if (rowText === undefined) continue; // the end marker
+      const row = Number(rowText);
       const rect = rowElement.getBoundingClientRect();
       if (!anchor && rect.bottom - listTop > now.top) anchor = { row, top: rect.top - listTop };
       let column = 0;
       for (const card of rowElement.children) {
         const item = items[row * columns + column];
         column += 1;
-        if (item && noteCardHeight(item.entity, width, lang, cardContentHeight(card))) changed = true;
+        if (item && noteCardHeight(item, width, lang, cardContentHeight(card))) changed = true;
       }
     }
     if (!changed) return;
@@ -156,20 +153,20 @@ export function VirtualCardGrid({ items }: { items: readonly KeyedRecord[] }) {
       const cards = items.slice(row * columns, (row + 1) * columns);
       rows.push(
         <div key={row} data-row={row} className="grid gap-[20px]" style={{ gridTemplateColumns: `repeat(${columns}, minmax(${MIN_COLUMN}px, 1fr))` }}>
-          {cards.map(({ key, entity }) => (
-            <RecordCard key={key} entity={entity} />
+          {cards.map((entity, column) => (
+            // Keyed by place: a search or a switch fills the drawn cards anew instead of building new ones.
+            <RecordCard key={column} entity={entity} />
           ))}
         </div>,
       );
     }
   }
   return (
-    <div
-      ref={list}
-      className="flex flex-col gap-[20px] px-[30px]"
-      style={{ height: plan.total, paddingTop: range ? plan.tops[range.first] : 0 }}
-    >
+    <div ref={list} className="relative flex flex-col gap-[20px] px-[30px]" style={{ paddingTop: range ? plan.tops[range.first] : 0 }}>
       {rows}
+      {/* The grid's whole height, for the scroll bar, is where this speck
+          lies: a change of the list's own height would repaint all of it. */}
+      <div data-testid="grid-end" aria-hidden="true" className="absolute left-0 h-px w-px" style={{ top: plan.total - 1 }} />
     </div>
   );
 }

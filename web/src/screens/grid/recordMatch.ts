@@ -1,4 +1,5 @@
 import type { Entity } from '../../store';
+import { recordsOfType } from '../shared/recordIndex';
 
 // Lower-cased copies of the searchable fields, kept per record object. Records
 // are replaced (never changed in place) on every edit, so an entry can never go
@@ -34,16 +35,30 @@ export function recordMatches(entity: Entity, type: string, query: string): bool
 }
 
 function matchesLowered(entity: Entity, type: string, needle: string): boolean {
-  if (entity.type !== type) return false;
+  return entity.type === type && holds(entity, needle);
+}
+
+function holds(entity: Entity, needle: string): boolean {
   if (needle === '') return true;
   const hay = haystackOf(entity);
   return hay.name.includes(needle) || hay.tags.some((tag) => tag.includes(needle)) || hay.body.includes(needle);
 }
 
+// The last search in each type's list: typing on narrows its result instead
+// of searching the whole type again.
+const lastSearch = new WeakMap<readonly Entity[], { needle: string; shown: readonly Entity[] }>();
+
 /** The records of one type that match the query, in the order of `entities`. */
-export function matchingRecords(entities: readonly Entity[], type: string, query: string): Entity[] {
+export function matchingRecords(entities: readonly Entity[], type: string, query: string): readonly Entity[] {
+  const records = recordsOfType(entities, type);
   const needle = query.toLowerCase();
-  return entities.filter((entity) => matchesLowered(entity, type, needle));
+  if (needle === '') return records;
+  const last = lastSearch.get(records);
+  // A record holding the longer text also holds every piece of it.
+  const from = last && needle.includes(last.needle) ? last.shown : records;
+  const shown = last && last.needle === needle ? last.shown : from.filter((entity) => holds(entity, needle));
+  lastSearch.set(records, { needle, shown });
+  return shown;
 }
 
 // Slices of the warm-up below stay short, so that a keystroke landing in one waits little.

@@ -28,3 +28,22 @@ export function namesById(entities: readonly Entity[]): ReadonlyMap<string, stri
   }
   return lookup;
 }
+
+const typeLists = new WeakMap<readonly Entity[], ReadonlyMap<unknown, readonly Entity[]>>();
+const NONE: readonly Entity[] = [];
+
+/** The records of one type in load order; the same list object until the store's list changes. */
+export function recordsOfType(entities: readonly Entity[], type: string): readonly Entity[] {
+  let lists = typeLists.get(entities);
+  if (!lists) {
+    const built = new Map<unknown, Entity[]>();
+    for (const entity of entities) {
+      const list = built.get(entity.type);
+      if (list) list.push(entity);
+      else built.set(entity.type, [entity]);
+    }
+    typeLists.set(entities, built);
+    lists = built;
+  }
+  return lists.get(type) ?? NONE;
+}

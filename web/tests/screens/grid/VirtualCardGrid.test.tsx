@@ -24,8 +24,13 @@ const resizeCallbacks: ResizeObserverCallback[] = [];
 const mainOf = () => document.querySelector('main')!;
 const listOf = () => mainOf().firstElementChild as HTMLElement;
 
+// The grid's whole height: the bottom of the speck at its end.
+function gridHeight(): number {
+  return parseFloat((listOf().querySelector('[data-testid=grid-end]') as HTMLElement).style.top) + 1;
+}
+
 function maxScroll(): number {
-  return Math.max(0, parseFloat(listOf().style.height) - VIEW_HEIGHT);
+  return Math.max(0, gridHeight() - VIEW_HEIGHT);
 }
 
 // Positions in the view's coordinates (the view's top is 0).
@@ -33,9 +38,9 @@ function boxOf(element: Element): Box | null {
   if (element.tagName === 'MAIN') return { top: 0, height: VIEW_HEIGHT };
   const list = listOf();
   const listTop = -scrollTop;
-  if (element === list) return { top: listTop, height: parseFloat(list.style.height) };
+  if (element === list) return { top: listTop, height: gridHeight() };
   let y = listTop + parseFloat(list.style.paddingTop || '0');
-  for (const row of list.children) {
+  for (const row of [...list.children].filter((child) => child.hasAttribute('data-row'))) {
     const height = Math.max(...[...row.children].map(cardHeight));
     if (element === row) return { top: y, height };
     for (const cell of row.children) {
@@ -85,7 +90,7 @@ beforeEach(() => {
     return isMain(this) ? VIEW_HEIGHT : 0;
   });
   vi.spyOn(Element.prototype, 'scrollHeight', 'get').mockImplementation(function (this: Element) {
-    return isMain(this) ? parseFloat(listOf().style.height) : 0;
+    return isMain(this) ? gridHeight() : 0;
   });
   vi.spyOn(Element.prototype, 'scrollTop', 'get').mockImplementation(() => scrollTop);
   vi.spyOn(Element.prototype, 'scrollTop', 'set').mockImplementation((value: number) => {

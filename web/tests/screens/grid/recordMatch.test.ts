@@ -59,4 +59,23 @@ describe('recordMatches', () => {
     const renamed = { ...a, name: 'Gamma' };
     expect(matchingRecords([d, renamed, b], 'character', 'alp').map((e) => e.id)).toEqual(['d']);
   });
+
+  it('gives what a fresh search gives while the text grows, shrinks and the type changes', () => {
+    const entities = [
+      record({ id: '1', name: 'Storm Warden', tags: ['sea'] }),
+      record({ id: '2', name: 'Stone', body: 'a storm of ash' }),
+      record({ id: '3', name: 'Keel', tags: ['Stormborn'] }),
+      record({ id: '4', name: 'Stormhold', type: 'location' }),
+      record({ id: '5', name: 'Warden of the storm', body: 'keel' }),
+    ];
+    const steps: [string, string][] = [
+      ['character', 's'], ['character', 'sto'], ['character', 'storm'], ['character', 'storm w'],
+      ['character', 'storm'], ['character', 'k'], ['character', 'ke'], ['location', 'ke'],
+      ['location', 'storm'], ['character', 'storm'], ['character', ''], ['character', 'STORM'],
+    ];
+    for (const [type, query] of steps) {
+      const fresh = entities.filter((entity) => recordMatches(entity, type, query)).map((e) => e.id);
+      expect(matchingRecords(entities, type, query).map((e) => e.id), `${type} ${JSON.stringify(query)}`).toEqual(fresh);
+    }
+  });
 });
