@@ -7,7 +7,7 @@
 //
 // QUORVANE_REFERENCE_BIN=<other build>/quorvane-automation measures that build
 // too, in the same run (first), and prints both side by side.
-// BENCH_DETAIL=1 also lists every keystroke and type switch with its figures.
+// BENCH_DETAIL=1 also lists every keystroke, type switch and scroll with its figures.
 // BENCH_COMPOSITING=both measures the build with WebKit's accelerated
 // compositing forced on and forced off, whatever the program would choose.
 //
@@ -77,9 +77,9 @@ const rounds = arguments[0];
   }
   // A wheel's worth at a time down the first screens, then jumps as a dragged scroll bar makes them.
   main.scrollTop = 0;
-  for (let i = 0; i < 20; i += 1) results.scroll.push(await time(() => { main.scrollTop += 120; }));
+  for (let i = 0; i < 20; i += 1) results.scroll.push({ ...(await time(() => { main.scrollTop += 120; })), label: 'by 120 px' });
   for (const fraction of [0.5, 0.25, 0.9, 0.1, 1, 0.6, 0.3, 0]) {
-    results.scroll.push(await time(() => { main.scrollTop = fraction * (main.scrollHeight - main.clientHeight); }));
+    results.scroll.push({ ...(await time(() => { main.scrollTop = fraction * (main.scrollHeight - main.clientHeight); })), label: 'to ' + fraction });
   }
   results.matching = Number(typeRows[0].lastElementChild.textContent);
   done(results);
@@ -171,11 +171,11 @@ summary('open the connections list', runs, (r) => r.openConnections);
 summary('switch the type view -> grid painted', runs, (r) => r.switchType);
 summary('scroll the grid -> painted', runs, (r) => r.scroll);
 
-// BENCH_DETAIL=1: every keystroke and switch, in order.
+// BENCH_DETAIL=1: every keystroke, switch and scroll, in order.
 if (process.env.BENCH_DETAIL) {
   const ms = (value) => value.toFixed(0).padStart(5);
   for (const run of runs) {
-    for (const key of ['keystroke', 'switchType']) {
+    for (const key of ['keystroke', 'switchType', 'scroll']) {
       console.log(`${run.name}, ${key}:${' '.repeat(12)}dom frame drawn`);
       for (const s of run.results[key]) console.log(`  ${s.label.padEnd(24)}${ms(s.dom)}${ms(s.frame)}${ms(s.drawn)}`);
     }
