@@ -8,7 +8,15 @@
 // and prints the two side by side. Asserts nothing.
 //
 //   QUORVANE_AUTOMATION_BIN=<build>/quorvane-automation node e2e/bench/map-bench.mjs
-import { waitFor } from '../lib/app.mjs';
+//
+// QUORVANE_REFERENCE_BIN=<other build>/quorvane-automation measures that build
+// too, in the same run (first), and prints both side by side.
+// BENCH_COMPOSITING=chosen measures only as the program chooses, =off only
+// with compositing disabled, =on only with it forced on; both (the default)
+// as chosen and disabled.
+import path from 'node:path';
+
+import { automationBinary, waitFor } from '../lib/app.mjs';
 import { invokeInPage, invokeManyInPage } from '../lib/page.mjs';
 import { clickText } from '../lib/ui.mjs';
 import { makeUniverse } from './fixture.mjs';
@@ -165,7 +173,8 @@ async function gestures(session, label, results) {
   results[`${label}: node drag`].note = `, a node with ${node.degree} edges`;
 }
 
-async function run(env) {
+async function run(binary, env) {
+  process.env.QUORVANE_AUTOMATION_BIN = binary;
   let results;
   await withSignedInApp(600_000, async ({ session }) => {
     await putInPlace(session);
@@ -219,21 +228,36 @@ function frames(result) {
   return `median ${ms(median)} p95 ${ms(p95)} (${result.deltas.length} frames, ${result.events} events${result.note ?? ''})`;
 }
 
-const normal = await run({});
-const software = await run({ WEBKIT_DISABLE_COMPOSITING_MODE: '1' });
-const [nodes, edges] = normal.open.counts;
+const MODES = {
+  chosen: { name: 'compositing as chosen', env: {} },
+  off: { name: 'compositing off', env: { WEBKIT_DISABLE_COMPOSITING_MODE: '1' } },
+  on: { name: 'compositing on', env: { WEBKIT_FORCE_COMPOSITING_MODE: '1' } },
+};
+const modeNames = { both: ['chosen', 'off'], chosen: ['chosen'], off: ['off'], on: ['on'] }[process.env.BENCH_COMPOSITING ?? 'both'];
+if (!modeNames) throw new Error('BENCH_COMPOSITING is one of both, chosen, off, on');
+const binaries = [
+  ...(process.env.QUORVANE_REFERENCE_BIN ? [{ name: 'reference', binary: path.resolve(process.env.QUORVANE_REFERENCE_BIN) }] : []),
+  { name: process.env.QUORVANE_REFERENCE_BIN ? 'this build' : 'build', binary: automationBinary() },
+];
+const runs = [];
+for (const { name, binary } of binaries) {
+  for (const mode of modeNames) runs.push({ name: `${name}, ${MODES[mode].name}`, binary, results: await run(binary, MODES[mode].env) });
+}
+const [nodes, edges] = runs[0].results.open.counts;
 console.log(`relation map with ${RECORDS} records and ${LINKS} links (${nodes} nodes and ${edges} edges drawn)`);
 console.log('goal: view open within 1000 ms; pan, zoom and drag frames at most 33.3 ms (30 frames per second)');
+for (const run of runs) console.log(`${run.name}: ${run.binary}`);
 const width = 46;
-console.log(`${''.padEnd(width)}${'compositing on'.padEnd(62)}compositing off (WEBKIT_DISABLE_COMPOSITING_MODE=1)`);
+const column = 64;
+console.log(`${''.padEnd(width)}${runs.map((run) => run.name.padEnd(column)).join('')}`);
 for (const [key, label] of [
   ['nodes', 'open: click to nodes in the DOM'],
   ['drawn', 'open: click to edges drawn'],
   ['painted', 'open: click to first painted frame'],
 ]) {
-  console.log(`${label.padEnd(width)}${ms(normal.open[key]).padEnd(62)}${ms(software.open[key])}`);
+  console.log(`${label.padEnd(width)}${runs.map((run) => ms(run.results.open[key]).padEnd(column)).join('')}`);
 }
-for (const key of Object.keys(normal)) {
+for (const key of Object.keys(runs[0].results)) {
   if (key === 'open') continue;
-  console.log(`${key.padEnd(width)}${frames(normal[key]).padEnd(62)}${frames(software[key])}`);
+  console.log(`${key.padEnd(width)}${runs.map((run) => frames(run.results[key]).padEnd(column)).join('')}`);
 }

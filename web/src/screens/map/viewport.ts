@@ -37,8 +37,33 @@ interface Drawn {
   links: Link[];
   /** Indexes into `specs` of the edges at each record. */
   byRecord: Map<string, number[]>;
+  /** Indexes of the edges worked out again since the last redraw; null when all were. */
+  touched: Set<number> | null;
   previews: PreviewSpec[];
   hovered: EdgePair | null;
+}
+
+interface Rect {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+/** Edges a drawing in several frames adds per frame after the first. */
+const FILL_SHARE = 600;
+/** Room for a caption beside its anchor, in drawing-layer units. */
+const CAPTION_ROOM = 120;
+
+/** Whether the curve or its caption can reach into `rect` (a quadratic curve stays within its three points). */
+function edgeMeets(edge: EdgeSpec, rect: Rect): boolean {
+  const { from, to, control } = edge.points;
+  return (
+    Math.max(from.x, to.x, control.x) + CAPTION_ROOM >= rect.left &&
+    Math.min(from.x, to.x, control.x) - CAPTION_ROOM <= rect.right &&
+    Math.max(from.y, to.y, control.y) >= rect.top &&
+    Math.min(from.y, to.y, control.y) - CAPTION_ROOM <= rect.bottom
+  );
 }
 
 const EMPTY_SCENE: MapScene = { nodes: [], links: [], linkModeOn: false, linkSource: null, lang: 'tr' };
@@ -70,6 +95,7 @@ export class MapViewport {
   private pan: { startX: number; startY: number; panX: number; panY: number } | null = null;
   private drag: { key: string; offX: number; offY: number; canvasLeft: number; canvasTop: number } | null = null;
   private frame: number | null = null;
+  private fillFrame: number | null = null;
   private dirty = true;
   private drawn: Drawn | null = null;
   /** Records whose node was dragged since the last redraw. */
@@ -103,7 +129,9 @@ export class MapViewport {
       window.removeEventListener('resize', this.onResize);
       stopWatching();
       if (this.frame !== null) cancelFrame(this.frame);
+      if (this.fillFrame !== null) cancelFrame(this.fillFrame);
       this.frame = null;
+      this.fillFrame = null;
       elements.edgeLayer.replaceChildren();
       elements.captionLayer.replaceChildren();
       this.drawer = null;
@@ -259,14 +287,36 @@ export class MapViewport {
     this.frame = null;
     if (!this.drawer || !this.dirty) return;
     this.dirty = false;
-    // Reads first: the sizes of the nodes, all at once.
+    // Reads first: the sizes of the nodes, all at once, and the part of the layer in view.
     if (this.places.measure(this.view.zoom)) this.drawn = null;
+    const inView = this.viewRect();
     const drawn = this.drawn ? this.updateDrawn(this.drawn) : this.drawAll();
     this.moved.clear();
     this.drawn = drawn;
     // Then the writes, in one pass.
-    this.drawer.draw(drawn.specs, drawn.previews);
+    const unfinished = this.drawer.draw(drawn.specs, drawn.previews, drawn.touched ?? undefined, (edge) => edgeMeets(edge, inView));
+    if (unfinished && this.fillFrame === null) this.fillFrame = nextFrame(this.fillStep);
   };
+
+  /** Adds a share of the edges a large first drawing left out, one share a frame. */
+  private fillStep = (): void => {
+    this.fillFrame = null;
+    if (this.drawer?.fill(FILL_SHARE)) this.fillFrame = nextFrame(this.fillStep);
+  };
+
+  /** The part of the drawing layer in the canvas, with half a canvas more on every side. */
+  private viewRect(): Rect {
+    const box = this.elements!.canvas.getBoundingClientRect();
+    const { zoom, panX, panY } = this.view;
+    const marginX = box.width / 2;
+    const marginY = box.height / 2;
+    return {
+      left: (-marginX - panX) / zoom,
+      top: (-marginY - panY) / zoom,
+      right: (box.width + marginX - panX) / zoom,
+      bottom: (box.height + marginY - panY) / zoom,
+    };
+  }
 
   private drawAll(): Drawn {
     const { nodes, links, linkModeOn, linkSource, lang } = this.scene;
@@ -294,7 +344,7 @@ export class MapViewport {
         else byRecord.set(id, [index]);
       }
     });
-    return { centres, specs, links: drawnLinks, byRecord, previews, hovered: this.hovered };
+    return { centres, specs, links: drawnLinks, byRecord, previews, hovered: this.hovered, touched: null };
   }
 
   /** Only dragged nodes and the hover changed: the edges at those nodes and of those pairs are worked out again. */
@@ -316,6 +366,6 @@ export class MapViewport {
       const link = drawn.links[index]!;
       specs[index] = edgeSpec(link, drawn.centres.get(link.sourceId)!, drawn.centres.get(link.targetId)!, this.hovered, this.scene.lang);
     }
-    return { ...drawn, specs, hovered: this.hovered };
+    return { ...drawn, specs, hovered: this.hovered, touched };
   }
 }

@@ -144,6 +144,7 @@ describe('edge colour and caption', () => {
         sourceId: 'a',
         targetId: 'b',
         d: 'M 100 80 Q 210 186 320 240',
+        points: { from: { x: 100, y: 80 }, to: { x: 320, y: 240 }, control: { x: 210, y: 186 } },
         color: '#4a8c6f',
         hovered: true,
         caption: 'Ally',

@@ -51,6 +51,8 @@ export interface EdgeSpec {
   sourceId: string;
   targetId: string;
   d: string;
+  /** The curve's ends and control point. */
+  points: { from: Point; to: Point; control: Point };
   color: string;
   hovered: boolean;
   caption: string;
@@ -66,6 +68,7 @@ export function edgeSpec(link: Link, from: Point, to: Point, hovered: EdgePair |
     sourceId: link.sourceId,
     targetId: link.targetId,
     d: edgePathData(from, to),
+    points: { from, to, control },
     color: edgeColor(link),
     hovered: samePair(hovered, link),
     caption: edgeCaption(link, lang),
