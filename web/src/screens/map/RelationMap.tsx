@@ -44,6 +44,7 @@ export function RelationMap() {
   const layerRef = useRef<HTMLDivElement>(null);
   const edgeLayerRef = useRef<SVGSVGElement>(null);
   const captionLayerRef = useRef<SVGSVGElement>(null);
+  const backdropRef = useRef<HTMLCanvasElement>(null);
   useLayoutEffect(
     () =>
       viewport.attach({
@@ -51,6 +52,7 @@ export function RelationMap() {
         layer: layerRef.current!,
         edgeLayer: edgeLayerRef.current!,
         captionLayer: captionLayerRef.current!,
+        backdrop: backdropRef.current!,
       }),
     [viewport],
   );
@@ -111,6 +113,7 @@ export function RelationMap() {
         style={{ background: CANVAS_BACKGROUND }}
         onMouseDown={onCanvasPress}
       >
+        <canvas ref={backdropRef} className="pointer-events-none absolute hidden" />
         <div ref={layerRef} data-testid="map-layer" className="absolute left-0 top-0" style={{ transformOrigin: '0 0' }}>
           <svg
             ref={edgeLayerRef}

@@ -59,6 +59,7 @@ export class EdgeDrawer {
   private slots: Slot[] = [];
   private edges: readonly EdgeSpec[] = [];
   private missing = 0;
+  private shownWhileHidden: readonly number[] = [];
 
   constructor(edgeLayer: SVGSVGElement, captionLayer: SVGSVGElement) {
     // Edges first and the previews after them, in their own groups.
@@ -94,6 +95,28 @@ export class EdgeDrawer {
     }
     this.drawPreviews(previews);
     return this.missing > 0;
+  }
+
+  /** Whether every edge of the last drawing has its elements. */
+  get complete(): boolean {
+    return this.missing === 0;
+  }
+
+  /** Hides the edge paths but those at `shown` (the backdrop shows the others); captions and previews stay. */
+  hideEdges(shown: readonly number[]): void {
+    this.edgeGroup.style.visibility = 'hidden';
+    for (const index of shown) {
+      this.slots[index]?.path?.style.setProperty('visibility', 'visible');
+    }
+    this.shownWhileHidden = shown;
+  }
+
+  showEdges(): void {
+    this.edgeGroup.style.visibility = '';
+    for (const index of this.shownWhileHidden) {
+      this.slots[index]?.path?.style.removeProperty('visibility');
+    }
+    this.shownWhileHidden = [];
   }
 
   /** Makes up to `count` of the edges still missing, in link order; answers whether any are left. */

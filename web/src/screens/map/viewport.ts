@@ -1,6 +1,7 @@
 import type { Link } from '../../store';
+import { EdgeBackdrop } from './edgeBackdrop';
 import { EdgeDrawer, type PreviewSpec } from './edgeDrawer';
-import { edgeSpec, edgeSpecs, samePair, type EdgePair, type EdgeSpec, type Point } from './core/edges';
+import { CAPTION_ROOM, edgeMeets, edgeSpec, edgeSpecs, samePair, type EdgePair, type EdgeSpec, type Point, type Rect } from './core/edges';
 import type { MapNodeEntry } from './core/visible';
 import { NodePlaces } from './nodePlaces';
 import {
@@ -28,6 +29,8 @@ export interface MapElements {
   layer: HTMLElement;
   edgeLayer: SVGSVGElement;
   captionLayer: SVGSVGElement;
+  /** The picture of the edges during a pan or a drag (EdgeBackdrop), under the drawing layer. */
+  backdrop: HTMLCanvasElement;
 }
 
 /** What the last redraw drew, so that a drag or a hover redraws only the edges they touch. */
@@ -43,29 +46,11 @@ interface Drawn {
   hovered: EdgePair | null;
 }
 
-interface Rect {
-  left: number;
-  top: number;
-  right: number;
-  bottom: number;
-}
+/** From this many edges on, a pan or a drag shows them from a picture. */
+const BACKDROP_FROM = 400;
 
 /** Edges a drawing in several frames adds per frame after the first. */
 const FILL_SHARE = 600;
-/** Room for a caption beside its anchor, in drawing-layer units. */
-const CAPTION_ROOM = 120;
-
-/** Whether the curve or its caption can reach into `rect` (a quadratic curve stays within its three points). */
-function edgeMeets(edge: EdgeSpec, rect: Rect): boolean {
-  const { from, to, control } = edge.points;
-  return (
-    Math.max(from.x, to.x, control.x) + CAPTION_ROOM >= rect.left &&
-    Math.min(from.x, to.x, control.x) - CAPTION_ROOM <= rect.right &&
-    Math.max(from.y, to.y, control.y) >= rect.top &&
-    Math.min(from.y, to.y, control.y) - CAPTION_ROOM <= rect.bottom
-  );
-}
-
 const EMPTY_SCENE: MapScene = { nodes: [], links: [], linkModeOn: false, linkSource: null, lang: 'tr' };
 
 const nextFrame: (callback: () => void) => number =
@@ -89,6 +74,9 @@ export class MapViewport {
   private view: ViewTransform = IDENTITY_VIEW;
   private elements: MapElements | null = null;
   private drawer: EdgeDrawer | null = null;
+  private backdrop: EdgeBackdrop | null = null;
+  /** The edges drawn as paths while the backdrop shows the others: those of the dragged node. */
+  private backdropKeeps: readonly number[] = [];
   private readonly places = new NodePlaces();
   private scene: MapScene = EMPTY_SCENE;
   private hovered: EdgePair | null = null;
@@ -108,6 +96,7 @@ export class MapViewport {
   attach(elements: MapElements): () => void {
     this.elements = elements;
     this.drawer = new EdgeDrawer(elements.edgeLayer, elements.captionLayer);
+    this.backdrop = new EdgeBackdrop(elements.backdrop);
     elements.layer.style.transform = transformCss(this.view);
     const stopWatching = this.places.watch(
       () => this.invalidate(),
@@ -128,6 +117,8 @@ export class MapViewport {
       window.removeEventListener('mouseup', this.onMouseUp);
       window.removeEventListener('resize', this.onResize);
       stopWatching();
+      this.endBackdrop();
+      this.backdrop = null;
       if (this.frame !== null) cancelFrame(this.frame);
       if (this.fillFrame !== null) cancelFrame(this.fillFrame);
       this.frame = null;
@@ -175,6 +166,8 @@ export class MapViewport {
   private setView(view: ViewTransform): void {
     this.view = view;
     if (this.elements) this.elements.layer.style.transform = transformCss(view);
+    // A zoom, or a pan beyond the picture, draws the edges as paths again.
+    if (this.backdrop?.shown && !this.backdrop.move(view)) this.endBackdrop();
     this.emit();
   }
 
@@ -209,6 +202,7 @@ export class MapViewport {
     if (!this.elements) return;
     this.pan = { startX: clientX, startY: clientY, panX: this.view.panX, panY: this.view.panY };
     this.elements.canvas.style.cursor = 'grabbing';
+    this.beginBackdrop(null);
   }
 
   startDrag(key: string, clientX: number, clientY: number): void {
@@ -223,12 +217,41 @@ export class MapViewport {
       canvasLeft: canvas.left,
       canvasTop: canvas.top,
     };
+    this.beginBackdrop(key);
+  }
+
+  /**
+   * Shows the edges from a picture for a pan (`dragged` null) or for the drag
+   * of a node, whose own edges stay paths. Only for many edges, all drawn
+   * and up to date.
+   */
+  private beginBackdrop(dragged: string | null): void {
+    const { elements, drawer, drawn, backdrop } = this;
+    if (!elements || !drawer || !drawn || !backdrop || this.dirty || !drawer.complete || drawn.specs.length < BACKDROP_FROM) return;
+    this.endBackdrop();
+    const keeps = dragged === null ? [] : (drawn.byRecord.get(dragged) ?? []);
+    const kept = new Set(keeps);
+    const box = elements.canvas.getBoundingClientRect();
+    const layerSize = { width: Number(elements.edgeLayer.getAttribute('width')), height: Number(elements.edgeLayer.getAttribute('height')) };
+    // A drag does not move the view; a pan gets room to move before the picture is drawn again.
+    const margin = dragged === null ? Math.round(Math.max(box.width, box.height) / 5) : 0;
+    if (!backdrop.show(drawn.specs, (index) => kept.has(index), this.view, box, layerSize, margin)) return;
+    drawer.hideEdges(keeps);
+    this.backdropKeeps = keeps;
+  }
+
+  private endBackdrop(): void {
+    if (!this.backdrop?.shown) return;
+    this.backdrop.hide();
+    this.drawer?.showEdges();
+    this.backdropKeeps = [];
   }
 
   private onMouseMove = (event: MouseEvent): void => {
     if (this.pan) {
       const { startX, startY, panX, panY } = this.pan;
       this.setView({ zoom: this.view.zoom, panX: panX + event.clientX - startX, panY: panY + event.clientY - startY });
+      if (!this.backdrop?.shown) this.beginBackdrop(null);
     }
     if (this.drag) {
       const { key, offX, offY, canvasLeft, canvasTop } = this.drag;
@@ -242,6 +265,7 @@ export class MapViewport {
     if (this.pan && this.elements) this.elements.canvas.style.cursor = '';
     this.pan = null;
     this.drag = null;
+    this.endBackdrop();
   };
 
   private edgeAt(target: EventTarget | null): EdgePair | null {
@@ -252,12 +276,16 @@ export class MapViewport {
     return sourceId !== null && targetId !== null ? { sourceId, targetId } : null;
   }
 
+  // While the backdrop shows the edges the paths are hidden, and the pointer
+  // stays over the same point of the layer during a pan: the hover stays.
   private onEdgeOver = (event: MouseEvent): void => {
+    if (this.backdrop?.shown) return;
     const pair = this.edgeAt(event.target);
     if (pair) this.setHovered(pair);
   };
 
   private onEdgeOut = (event: MouseEvent): void => {
+    if (this.backdrop?.shown) return;
     if (this.edgeAt(event.target)) this.setHovered(null);
   };
 
@@ -293,8 +321,10 @@ export class MapViewport {
     const drawn = this.drawn ? this.updateDrawn(this.drawn) : this.drawAll();
     this.moved.clear();
     this.drawn = drawn;
+    // The picture holds only the dragged node's edges as paths; any other change shows the paths again.
+    if (this.backdrop?.shown && (!drawn.touched || [...drawn.touched].some((index) => !this.backdropKeeps.includes(index)))) this.endBackdrop();
     // Then the writes, in one pass.
-    const unfinished = this.drawer.draw(drawn.specs, drawn.previews, drawn.touched ?? undefined, (edge) => edgeMeets(edge, inView));
+    const unfinished = this.drawer.draw(drawn.specs, drawn.previews, drawn.touched ?? undefined, (edge) => edgeMeets(edge, inView, CAPTION_ROOM));
     if (unfinished && this.fillFrame === null) this.fillFrame = nextFrame(this.fillStep);
   };
 

@@ -49,6 +49,7 @@ beforeEach(() => {
 afterEach(async () => {
   await cleanup();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 const store = () => useAppStore.getState();
@@ -218,6 +219,67 @@ describe('hover', () => {
     expect(container.querySelector('[data-testid=edge-tooltip]')!.textContent).toBe('Bastion → Cyr');
     await mouse(paths()[1]!, 'mouseout');
     expect(container.querySelector('[data-testid=edge-tooltip]')).toBeNull();
+  });
+});
+
+describe('a large map', () => {
+  // 40 records in ten rows and 480 links: each record to the next twelve.
+  const records = Array.from({ length: 40 }, (_, i) => entity(`r${i}`, `R${i}`));
+  const links: Link[] = records.flatMap((_, i) => Array.from({ length: 12 }, (_, k) => ({ sourceId: `r${i}`, targetId: `r${(i + k + 1) % 40}` })));
+
+  async function openLarge() {
+    // As in the web view, sizes are watched, so a drag does not measure every node again.
+    vi.stubGlobal('ResizeObserver', class { observe() {} unobserve() {} disconnect() {} });
+    const container = await openMap(records, links);
+    // The edges out of view follow over the next frames.
+    for (let i = 0; i < 3; i += 1) await nextFrame();
+    const canvas = container.querySelector<HTMLElement>('[data-testid=map-canvas]')!;
+    vi.spyOn(canvas, 'getBoundingClientRect').mockReturnValue(new DOMRect(0, 0, 1000, 600));
+    const strokes = vi.fn();
+    const picture = { setTransform() {}, beginPath() {}, rect() {}, clip() {}, moveTo() {}, quadraticCurveTo() {}, stroke: strokes };
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(picture as never);
+    const backdrop = canvas.querySelector('canvas')!;
+    const group = container.querySelector<SVGGElement>('[data-testid=edge-layer] g')!;
+    return { container, canvas, strokes, backdrop, group };
+  }
+
+  it('draws every edge, in link order', async () => {
+    const { container } = await openLarge();
+    const drawn = [...container.querySelectorAll('[data-testid=edge-layer] path[data-source]')].map((p) => `${p.getAttribute('data-source')}>${p.getAttribute('data-target')}`);
+    expect(drawn).toEqual(links.map((link) => `${link.sourceId}>${link.targetId}`));
+  });
+
+  it('shows the edges from one picture while panning, moved with the view, and as paths again on release', async () => {
+    const { canvas, strokes, backdrop, group } = await openLarge();
+    await mouse(canvas, 'mousedown', { button: 0, clientX: 10, clientY: 10 });
+    expect(group.style.visibility).toBe('hidden');
+    expect(backdrop.style.display).toBe('block');
+    const drawnAtPress = strokes.mock.calls.length;
+    expect(drawnAtPress).toBeGreaterThan(0);
+    await mouse(window.document.body, 'mousemove', { clientX: 40, clientY: 30 });
+    await nextFrame();
+    expect(backdrop.style.transform).toBe('translate(30px, 20px)');
+    expect(strokes.mock.calls.length).toBe(drawnAtPress);
+    await mouse(window.document.body, 'mouseup');
+    expect(group.style.visibility).toBe('');
+    expect(backdrop.style.display).toBe('none');
+  });
+
+  it('keeps the dragged node\'s edges as paths during a drag, the others in the picture', async () => {
+    const { container, strokes, group } = await openLarge();
+    await mouse(nodeOf(container, 'r0'), 'mousedown', { button: 0, clientX: 10, clientY: 10 });
+    const shown = [...group.querySelectorAll<SVGPathElement>('path')].filter((p) => p.style.visibility === 'visible');
+    expect(group.style.visibility).toBe('hidden');
+    // Twelve links out of r0 and twelve into it.
+    expect(shown).toHaveLength(24);
+    expect(shown.every((p) => p.getAttribute('data-source') === 'r0' || p.getAttribute('data-target') === 'r0')).toBe(true);
+    expect(strokes.mock.calls.length).toBeLessThanOrEqual(links.length - 24);
+    await mouse(window.document.body, 'mousemove', { clientX: 60, clientY: 40 });
+    await nextFrame();
+    expect(group.style.visibility).toBe('hidden');
+    await mouse(window.document.body, 'mouseup');
+    expect(group.style.visibility).toBe('');
+    expect(shown.every((p) => p.style.visibility === '')).toBe(true);
   });
 });
 

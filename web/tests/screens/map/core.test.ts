@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Entity, Link } from '../../../src/store';
 import { columnCount, layerSize, layoutNodes } from '../../../src/screens/map/core/layout';
-import { edgeCaption, edgeColor, edgePathData, edgeSpecs } from '../../../src/screens/map/core/edges';
+import { edgeCaption, edgeColor, edgeMeets, edgePathData, edgeSpec, edgeSpecs } from '../../../src/screens/map/core/edges';
 import { mapNodes, mapTags, recordLinkRows, visibleLinks, visibleRecords, NO_FILTERS } from '../../../src/screens/map/core/visible';
 import {
   IDENTITY_VIEW,
@@ -152,6 +152,23 @@ describe('edge colour and caption', () => {
         captionY: 178,
       },
     ]);
+  });
+});
+
+describe('edges in a part of the layer', () => {
+  // From (100, 100) to (300, 100): the control point lies at (200, 126).
+  const edge = edgeSpec({ sourceId: 'a', targetId: 'b' }, { x: 100, y: 100 }, { x: 300, y: 100 }, null, 'en');
+  it.each([
+    ['around it', { left: 0, top: 0, right: 400, bottom: 200 }, 0, true],
+    ['inside its span', { left: 150, top: 110, right: 160, bottom: 120 }, 0, true],
+    ['left of it', { left: -200, top: 0, right: 99, bottom: 200 }, 0, false],
+    ['right of it', { left: 301, top: 0, right: 500, bottom: 200 }, 0, false],
+    ['above it', { left: 0, top: -100, right: 400, bottom: 99 }, 0, false],
+    ['below the bow', { left: 0, top: 127, right: 400, bottom: 300 }, 0, false],
+    ['above it, within the room for a caption', { left: 0, top: -100, right: 400, bottom: 50 }, 120, true],
+    ['beside it, within the room', { left: 350, top: 0, right: 500, bottom: 200 }, 120, true],
+  ])('%s', (_, rect, room, meets) => {
+    expect(edgeMeets(edge, rect, room)).toBe(meets);
   });
 });
 

@@ -99,3 +99,27 @@ export function edgeSpecs(
   }
   return { specs, drawnLinks };
 }
+
+export interface Rect {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+/** Room for a caption beside its anchor, in drawing-layer units: 8 above the control point and half a long label to each side. */
+export const CAPTION_ROOM = 120;
+
+/**
+ * Whether an edge can reach into `rect`, allowing `room` around it (for its
+ * caption). A quadratic curve stays within the triangle of its three points.
+ */
+export function edgeMeets(edge: EdgeSpec, rect: Rect, room: number): boolean {
+  const { from, to, control } = edge.points;
+  return (
+    Math.max(from.x, to.x, control.x) + room >= rect.left &&
+    Math.min(from.x, to.x, control.x) - room <= rect.right &&
+    Math.max(from.y, to.y, control.y) >= rect.top &&
+    Math.min(from.y, to.y, control.y) - room <= rect.bottom
+  );
+}
