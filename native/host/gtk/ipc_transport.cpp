@@ -2,7 +2,6 @@
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "host/gtk/app.hpp"
 #include "host/gtk/gobject_ptr.hpp"
 #include "host/gtk/main_thread.hpp"
+#include "host/gtk/request_body.hpp"
 #include "host/gtk/scheme_response.hpp"
 
 namespace qv::host::gtk {
@@ -75,9 +75,6 @@ bool is_bytes_payload(const std::optional<std::string>& content_type) {
     return type.substr(0, type.find(';')) == "application/octet-stream";
 }
 
-// Bodies are read in steps of this size, so reading stops soon after a
-// body passes its limit.
-constexpr gsize READ_STEP = 64 * 1024;
 // After a call this large the heap's free memory goes back to the system.
 constexpr std::size_t TRIM_AFTER_BYTES = std::size_t{1} << 20;
 
@@ -87,34 +84,27 @@ ArrivalOrder& arrival_order() {
     return order;
 }
 
-// What travels from the request to the end of the body read.
-struct BodyRead {
+// What travels from the request to the end of its body.
+struct CallInReading {
     App* app;
     std::string name;
     std::string origin;
     bool is_bytes;
-    std::size_t limit;
     ArrivalOrder::Ticket ticket;
     std::shared_ptr<PendingRequest> pending;
-    GObjectPtr<GInputStream> stream;
-    std::string body;
-    std::size_t filled = 0;  // bytes of body that were read; the rest is room for the next step
 };
 
 // The call runs when every call that arrived before it has run.
-void call_in_turn(std::unique_ptr<BodyRead> read) {
-    auto pending = read->pending;
-    const std::size_t size = read->body.size();
-    const ArrivalOrder::Ticket ticket = read->ticket;
-    App* app = read->app;
+void call_in_turn(CallInReading& reading, std::string body) {
+    const std::size_t size = body.size();
+    App* app = reading.app;
     auto call = std::make_shared<IncomingCall>(IncomingCall{
-        .name = std::move(read->name),
-        .payload = bridge::Payload{.is_bytes = read->is_bytes, .body = std::move(read->body)},
-        .origin = std::move(read->origin),
-        .respond = [pending](int status, std::string json) { pending->respond(status, std::move(json)); },
+        .name = std::move(reading.name),
+        .payload = bridge::Payload{.is_bytes = reading.is_bytes, .body = std::move(body)},
+        .origin = std::move(reading.origin),
+        .respond = [pending = reading.pending](int status, std::string json) { pending->respond(status, std::move(json)); },
     });
-    read.reset();
-    arrival_order().ready(ticket, [app, call, size] {
+    arrival_order().ready(reading.ticket, [app, call, size] {
         app->invoke(std::move(*call));
         // The call's copies of a large body are gone by now (export_json's
         // task gives its own back when it ends).
@@ -124,45 +114,24 @@ void call_in_turn(std::unique_ptr<BodyRead> read) {
 
 // A call refused while its body was read keeps its place too, so the page
 // hears every answer in the order of its calls.
-void refuse_in_turn(const BodyRead& read, std::string text) {
-    arrival_order().ready(read.ticket, [pending = read.pending, json = bridge::refusal_json(text)]() mutable {
+void refuse_in_turn(const CallInReading& reading, std::string text) {
+    arrival_order().ready(reading.ticket, [pending = reading.pending, json = bridge::refusal_json(text)]() mutable {
         pending->respond(STATUS_REFUSED, std::move(json));
     });
 }
 
-void read_step(std::unique_ptr<BodyRead> read);
-
-void on_step_read(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
-    GErrorOut error;
-    const gssize count = g_input_stream_read_finish(G_INPUT_STREAM(source), result, error.out());
-    if (count < 0) {
-        refuse_in_turn(*read, std::string("could not read the call: ") + error.message());
-        return;
+void on_body(CallInReading& reading, RequestBody body) {
+    switch (body.status) {
+        case RequestBody::Status::complete:
+            call_in_turn(reading, std::move(body.bytes));
+            return;
+        case RequestBody::Status::over_limit:
+            refuse_in_turn(reading, oversize_refusal(reading.name));
+            return;
+        case RequestBody::Status::failed:
+            refuse_in_turn(reading, "could not read the call: " + body.error);
+            return;
     }
-    read->filled += static_cast<std::size_t>(count);
-    if (count == 0) {
-        read->body.resize(read->filled);
-        call_in_turn(std::move(read));
-        return;
-    }
-    if (read->filled > read->limit) {
-        // Nothing more is read; the stream is dropped with the rest of it.
-        refuse_in_turn(*read, oversize_refusal(read->name));
-        return;
-    }
-    read_step(std::move(read));
-}
-
-void read_step(std::unique_ptr<BodyRead> read) {
-    // One byte past the limit is enough to know that the body exceeds it.
-    const std::size_t step = std::min<std::size_t>(READ_STEP, read->limit + 1 - read->filled);
-    if (read->body.size() < read->filled + step) {
-        read->body.resize(std::max(read->filled + step, std::min(read->body.size() * 2, read->limit + 1)));
-    }
-    GInputStream* stream = read->stream.get();
-    char* into = read->body.data() + read->filled;
-    g_input_stream_read_async(stream, into, step, G_PRIORITY_DEFAULT, nullptr, on_step_read, read.release());
 }
 
 }  // namespace
@@ -192,20 +161,20 @@ void handle_ipc_request(App& app, WebKitURISchemeRequest* request) {
         return;
     }
 
+    // A request without a body reads as an empty one.
     GObjectPtr<GInputStream> body = adopt(webkit_uri_scheme_request_get_http_body(request));
-    if (!body) body = adopt(g_memory_input_stream_new());
     const std::size_t limit = call_body_limit(*name);
-    read_step(std::make_unique<BodyRead>(BodyRead{
+    auto reading = std::make_shared<CallInReading>(CallInReading{
         .app = &app,
         .name = std::move(*name),
         .origin = origin.value_or(std::string(LOCAL_ORIGIN)),
         .is_bytes = is_bytes_payload(header(request, "Content-Type")),
-        .limit = limit,
         .ticket = arrival_order().arrive(),
         .pending = std::move(pending),
-        .stream = std::move(body),
-        .body = {},
-    }));
+    });
+    // Usually done before this returns: WebKit's body stream holds the whole
+    // body in memory.
+    read_request_body(std::move(body), limit, [reading](RequestBody read) { on_body(*reading, std::move(read)); });
 }
 
 }  // namespace qv::host::gtk
