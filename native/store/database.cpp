@@ -88,7 +88,10 @@ Result<Guarded<Connection>::Access> ConnectionLock::lock() {
     return held;
 }
 
-void ConnectionCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void ConnectionCloser::operator()(sqlite3* db) const {
+    drop_kept_statements(db);
+    sqlite3_close_v2(db);
+}
 
 Database::Database(Connection conn) : conn_(std::move(conn)) {}
 

@@ -1,5 +1,10 @@
 #include "store/statement.hpp"
 
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "common/utf8.hpp"
@@ -17,13 +22,83 @@ const char* storage_class_name(int type) {
     }
 }
 
+// The statements kept per connection, by SQL text; null while handed out.
+// The store's SQL is a fixed set of texts, so the set stays small; the bound
+// is for safety only.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using KeptBySql = std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>>;
+constexpr std::size_t MAX_KEPT_PER_CONNECTION = 64;
+
+struct KeptStatements {
+    std::mutex mutex;
+    std::unordered_map<sqlite3*, KeptBySql> by_connection;
+};
+
+KeptStatements& kept_statements() {
+    static KeptStatements kept;
+    return kept;
+}
+
+sqlite3_stmt* take_kept(sqlite3* db, std::string_view sql) {
+    auto& kept = kept_statements();
+    std::lock_guard lock(kept.mutex);
+    const auto connection = kept.by_connection.find(db);
+    if (connection == kept.by_connection.end()) return nullptr;
+    const auto found = connection->second.find(sql);
+    if (found == connection->second.end()) return nullptr;
+    return std::exchange(found->second, nullptr);
+}
+
+// False: the statement was not kept and is the caller's to finalize.
+bool keep(sqlite3_stmt* stmt) {
+    // A statement left mid-way would hold its read transaction open.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    const char* sql = sqlite3_sql(stmt);
+    if (!sql) return false;
+    auto& kept = kept_statements();
+    std::lock_guard lock(kept.mutex);
+    KeptBySql& texts = kept.by_connection[sqlite3_db_handle(stmt)];
+    const auto found = texts.find(std::string_view(sql));
+    if (found != texts.end()) {
+        if (found->second) return false;  // another of the same text was kept meanwhile
+        found->second = stmt;
+        return true;
+    }
+    if (texts.size() >= MAX_KEPT_PER_CONNECTION) return false;
+    texts.emplace(sql, stmt);
+    return true;
+}
+
 }  // namespace
 
 std::string last_error(sqlite3* db) { return to_valid_utf8(sqlite3_errmsg(db)); }
 
+void drop_kept_statements(sqlite3* db) {
+    KeptBySql texts;
+    {
+        auto& kept = kept_statements();
+        std::lock_guard lock(kept.mutex);
+        const auto connection = kept.by_connection.find(db);
+        if (connection == kept.by_connection.end()) return;
+        texts = std::move(connection->second);
+        kept.by_connection.erase(connection);
+    }
+    for (const auto& [sql, stmt] : texts) sqlite3_finalize(stmt);  // a null handle is a no-op
+}
+
+void Statement::GiveBack::operator()(sqlite3_stmt* stmt) const {
+    if (stmt && !keep(stmt)) sqlite3_finalize(stmt);
+}
+
 Result<Statement> Statement::prepare(sqlite3* db, std::string_view sql) {
+    if (sqlite3_stmt* kept = take_kept(db, sql)) return Statement(db, kept);
     sqlite3_stmt* raw = nullptr;
-    const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+    const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &raw,
+                                      nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(raw);
         return fail(last_error(db));
@@ -106,7 +181,7 @@ Status execute(sqlite3* db, const char* sql) {
 }
 
 Result<Transaction> Transaction::begin(sqlite3* db) {
-    if (auto begun = execute(db, "BEGIN IMMEDIATE"); !begun) return std::move(begun).take_error();
+    if (auto begun = run_statement(db, "BEGIN IMMEDIATE"); !begun) return std::move(begun).take_error();
     return Transaction(db);
 }
 
@@ -116,7 +191,7 @@ Transaction::~Transaction() {
 }
 
 Status Transaction::commit() {
-    if (auto committed = execute(db_, "COMMIT"); !committed) return committed;
+    if (auto committed = run_statement(db_, "COMMIT"); !committed) return committed;
     db_ = nullptr;
     return {};
 }

@@ -1,5 +1,7 @@
 // A prepared statement for one run: numbered parameters bound as text, rows
-// read column by column with the store's failure texts.
+// read column by column with the store's failure texts. Statements are kept
+// per connection once run and handed out again for the same SQL text:
+// compiling the SQL cost as much as running it.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +22,13 @@ namespace qv::store {
 // SQLite's current message for the connection.
 std::string last_error(sqlite3* db);
 
+// Finalizes the statements kept for the connection; called before it closes.
+void drop_kept_statements(sqlite3* db);
+
 class Statement {
 public:
+    // A kept statement of this SQL text when one is free, else a fresh one.
+    // When the Statement ends it is reset, its bindings cleared, and kept.
     static Result<Statement> prepare(sqlite3* db, std::string_view sql);
 
     // Binds ?1, ?2, ... in order, every one as text (never NULL).
@@ -56,14 +63,14 @@ public:
     Result<std::int64_t> integer(int column);
 
 private:
-    struct Finalizer {
-        void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+    struct GiveBack {
+        void operator()(sqlite3_stmt* stmt) const;
     };
     Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
     Error column_type_error(int column) const;
 
     sqlite3* db_;
-    std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;
+    std::unique_ptr<sqlite3_stmt, GiveBack> stmt_;
 };
 
 // Runs sql (several statements allowed) and answers SQLite's message on failure.
