@@ -71,11 +71,9 @@ struct Fixture {
         }
         host.state = &state;
         universe_id = state.db->create_universe("Bench", USER)->at("id");
-        // One transaction for the fill, so set-up takes seconds rather than minutes.
-        sqlite3_exec(raw(), "BEGIN", nullptr, nullptr, nullptr);
+        // Each upsert is its own transaction, as in the program.
         for (int n = 0; n < RECORDS; ++n)
             if (!state.db->upsert_entity(USER, realistic_record(n, universe_id))) std::abort();
-        if (sqlite3_exec(raw(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
         auto listed = state.db->get_entities(USER, universe_id);
         if (!listed || nlohmann::json::parse(*listed).size() != static_cast<std::size_t>(RECORDS)) std::abort();
         answer_bytes = listed->size();
