@@ -6,6 +6,7 @@ import { after, before, test } from 'node:test';
 import { launchForTest, startDisplay, waitFor } from './lib/app.mjs';
 import { query } from './lib/database.mjs';
 import { invokeInPage } from './lib/page.mjs';
+import { waitForSignInCard } from './lib/workspace.mjs';
 
 let screen;
 before(async () => {
@@ -22,6 +23,9 @@ const sql = (text) => text.replaceAll("'", "''");
 test('register, get_session and refusals from the real page; the database holds what the page wrote', { timeout: 120_000 }, async (t) => {
   const { session, profile } = await withApp(t);
   const email = 'yazar+ç@example.com';
+  // Registered behind the page's back: once its own start-up has settled, or
+  // it would see the session and make its default universe.
+  await waitForSignInCard(session);
 
   const registered = await invokeInPage(session, 'register', { email, password: 'gizli-parola-1' });
   assert.equal(registered.fulfilled, true, JSON.stringify(registered));
@@ -140,6 +144,7 @@ test('calls without the channel header, by GET, or from a foreign origin do noth
 
 test('a record of 1 MiB passes; an oversize call is refused and the next one answers', { timeout: 120_000 }, async (t) => {
   const { session, profile } = await withApp(t);
+  await waitForSignInCard(session);
   const user = await invokeInPage(session, 'register', { email: 'boyut@example.com', password: 'parola-123' });
   assert.equal(user.fulfilled, true, JSON.stringify(user));
   const universe = await invokeInPage(session, 'create_universe', { name: 'Boyut' });

@@ -26,9 +26,14 @@ export function sharedScreenAndStandin() {
   return shared;
 }
 
+// The sign-in card is shown once the page has asked for a stored session and
+// found none; from then on the page starts no session work of its own.
+export const waitForSignInCard = (session) =>
+  waitFor(() => session.execute('return document.querySelector("form input[type=email]") !== null'), { what: 'the card' });
+
 // Fills the sign-in card and submits it with its button, in the mode asked for.
 export async function submitCard(session, { email, password, register }) {
-  await waitFor(() => session.execute('return document.querySelector("form input[type=email]") !== null'), { what: 'the card' });
+  await waitForSignInCard(session);
   const registering = await session.execute('return document.querySelector("input[name=password]").autocomplete === "new-password"');
   if (registering !== register) await session.click(await session.findCss('form + div button'));
   for (const [selector, text] of [['input[type=email]', email], ['input[name=password]', password]]) {
