@@ -146,3 +146,20 @@ export function dbQuery(database, sql) {
     }
   }
 }
+
+// A slow hosted backend: requests matching the rules (method, path, times,
+// delayMs) wait in the stand-in until released.
+export async function holdStandin(standin, rules) {
+  const answer = await fetch(`${standin.url}/__hold`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(rules) });
+  assert.equal(answer.status, 204);
+}
+
+export const heldRequests = async (standin) => (await (await fetch(`${standin.url}/__held`)).json()).held;
+
+// Waits until the page's request has arrived and is held.
+export const waitForHeld = (standin, count = 1) =>
+  waitFor(async () => (await heldRequests(standin)) >= count, { what: `${count} held request(s)` });
+
+export async function releaseStandin(standin) {
+  assert.equal((await fetch(`${standin.url}/__release`, { method: 'POST' })).status, 204);
+}

@@ -6,7 +6,10 @@
 //   QUORVANE_STANDIN_KEY=<key>           requests must then carry this apikey
 //
 // Control: GET /__log (requests seen), GET /__state (rows and objects),
-// POST /__reset (forget everything), POST /__fail (failure rules, see below).
+// POST /__reset (forget everything), POST /__fail (failure rules, see below),
+// POST /__hold (hold rules: matching requests wait before they are handled),
+// GET /__held (how many wait), POST /__release (let every held request go on
+// in arrival order and drop the hold rules).
 import http from 'node:http';
 import { randomUUID } from 'node:crypto';
 import { pathToFileURL } from 'node:url';
@@ -53,8 +56,22 @@ function emptyState() {
     log: [],
     /** @type {FailRule[]} */
     rules: [],
+    /** @type {HoldRule[]} */
+    holds: [],
+    /** @type {(() => void)[]} */
+    held: [],
   };
 }
+
+/**
+ * A slow network: a matching request waits, then is handled as usual (a
+ * failure rule still applies to it).
+ * @typedef {object} HoldRule
+ * @property {string} [method]  only requests with this method
+ * @property {string} [path]    only requests whose path is this or lies below it
+ * @property {number} [delayMs] wait this long; without it, wait for POST /__release
+ * @property {number} [times]   how many requests it holds (default every one)
+ */
 
 /**
  * @typedef {object} FailRule
@@ -66,7 +83,7 @@ function emptyState() {
  * @property {number} [times]   how many requests it fails (default every one)
  */
 
-/** @param {FailRule} rule @param {string} method @param {string} path */
+/** @param {FailRule | HoldRule} rule @param {string} method @param {string} path */
 function ruleMatches(rule, method, path) {
   if (rule.method && rule.method.toUpperCase() !== method) return false;
   if (rule.path && path !== rule.path && !path.startsWith(rule.path.replace(/\/$/, '') + '/')) return false;
@@ -344,7 +361,22 @@ export function startStandin(options = {}) {
           return send(200, { tables: state.tables, objects });
         }
         if (path === '/__reset' && method === 'POST') {
+          const held = state.held;
           state = emptyState();
+          held.forEach((release) => release());
+          return send(204);
+        }
+        if (path === '/__hold' && method === 'POST') {
+          const rules = parseJson(raw) ?? [];
+          state.holds = (Array.isArray(rules) ? rules : [rules]).map((rule) => ({ ...rule }));
+          return send(204);
+        }
+        if (path === '/__held' && method === 'GET') return send(200, { held: state.held.length });
+        if (path === '/__release' && method === 'POST') {
+          const held = state.held;
+          state.holds = [];
+          state.held = [];
+          held.forEach((release) => release());
           return send(204);
         }
         if (path === '/__fail' && method === 'POST') {
@@ -358,6 +390,17 @@ export function startStandin(options = {}) {
       const contentType = String(req.headers['content-type'] ?? '');
       entry = { method, path, query: Object.fromEntries(url.searchParams), headers: { ...req.headers } };
       state.log.push(entry);
+
+      const hold = state.holds.find((candidate) => ruleMatches(candidate, method, path));
+      if (hold) {
+        if (hold.times !== undefined) hold.times -= 1;
+        entry.held = true;
+        const waiting = state;
+        await new Promise((resolve) => {
+          if (hold.delayMs !== undefined) setTimeout(resolve, hold.delayMs);
+          else waiting.held.push(() => resolve(undefined));
+        });
+      }
 
       const rule = state.rules.find((candidate) => ruleMatches(candidate, method, path));
       if (rule) {

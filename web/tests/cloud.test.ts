@@ -282,6 +282,28 @@ describe('stand-in', () => {
     expect((await preflight('https://evil.example')).headers.get('access-control-allow-origin')).toBeNull();
   });
 
+  it('holds matching requests until released, in arrival order; a delay rule answers by itself', async () => {
+    const post = (body: unknown) =>
+      control('/__hold', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+    await post({ method: 'PATCH', path: '/rest/v1/entities' });
+    await api.createEntity(toCloudRow(record, 'u'));
+    const order: string[] = [];
+    const first = api.updateEntity(record.id, toCloudRow({ ...record, name: 'B' }, 'u')).then(() => order.push('B'));
+    const second = api.updateEntity(record.id, toCloudRow({ ...record, name: 'C' }, 'u')).then(() => order.push('C'));
+    await vi.waitFor(async () => expect((await (await control('/__held')).json()).held).toBe(2));
+    expect((await rows('entities'))[0].name).toBe('Ada');
+    await control('/__release', { method: 'POST' });
+    await Promise.all([first, second]);
+    expect(order).toEqual(['B', 'C']);
+    expect((await rows('entities'))[0].name).toBe('C');
+
+    await post({ path: '/rest/v1/entities', delayMs: 150, times: 1 });
+    const started = Date.now();
+    await api.deleteEntity(record.id);
+    expect(Date.now() - started).toBeGreaterThanOrEqual(140);
+    expect(await rows('entities')).toEqual([]);
+  });
+
   it('refuses a column the table does not have', async () => {
     await expect(api.createEntity({ ...toCloudRow(record, 'u'), imagePaths: [] } as never)).rejects.toMatchObject({
       code: 'PGRST204',
