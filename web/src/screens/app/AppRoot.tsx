@@ -34,9 +34,13 @@ function Screens() {
     if (!user) setEditor(EDITOR_CLOSED);
   }, [user]);
 
-  // A blank record with an empty id in the selection asks for the editor in new mode.
+  // A blank record with an empty id in the selection asks for the editor in new
+  // mode. The editor is modal: a request while it is open changes nothing.
   useEffect(() => {
-    if (selectedEntity && selectedEntity.id === '') setEditor({ open: true, editEntity: null, presetType: selectedEntity.type });
+    if (selectedEntity && selectedEntity.id === '') {
+      const presetType = selectedEntity.type;
+      setEditor((current) => (current.open ? current : { open: true, editEntity: null, presetType }));
+    }
   }, [selectedEntity]);
 
   const onEditRequest = useCallback((entity: Entity) => {

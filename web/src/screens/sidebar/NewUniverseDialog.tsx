@@ -1,16 +1,20 @@
-import { useState, type FormEvent } from 'react';
+import { useRef, useState, type FormEvent } from 'react';
 import { useAppStore } from '../../store';
 import { translateKey } from '../../texts';
 import { createUniverse } from './sidebarActions';
+import { useModalKeyboard } from '../shared/useModalKeyboard';
 
 /**
  * Asks for a new universe's name. Only its two buttons (and Enter) close it:
- * the backdrop and Escape do nothing. There is no busy state.
+ * the backdrop and Escape do nothing. There is no busy state. It keeps the
+ * keyboard while it is open.
  */
 export function NewUniverseDialog({ onClose }: { onClose: () => void }) {
   const lang = useAppStore((s) => s.lang);
   const [name, setName] = useState('');
   const t = (key: string) => translateKey(key, lang);
+  const dialog = useRef<HTMLFormElement>(null);
+  useModalKeyboard(dialog);
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -23,6 +27,7 @@ export function NewUniverseDialog({ onClose }: { onClose: () => void }) {
   return (
     <div className="fixed inset-0 z-40 flex items-center justify-center bg-[rgba(33,31,26,0.35)] p-6">
       <form
+        ref={dialog}
         role="dialog"
         aria-modal="true"
         onSubmit={(event) => void submit(event)}

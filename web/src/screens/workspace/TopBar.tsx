@@ -4,6 +4,7 @@ import { entityTypeLabel, isEntityType, translateKey } from '../../texts';
 import { SearchIcon, PlusIcon } from '../shared/icons';
 import { newRecordRequest } from './newRecordRequest';
 import { isFocusSearchKey } from './focusSearchKey';
+import { modalOpen } from '../shared/useModalKeyboard';
 
 function viewTitle(activeView: string, lang: string): string {
   if (activeView === 'graph') return translateKey('topbar.graphTitle', lang);
@@ -18,12 +19,13 @@ export function TopBar() {
   const lang = useAppStore((s) => s.lang);
   const searchField = useRef<HTMLInputElement>(null);
 
-  // Capture phase: the shortcut works wherever the focus is, dialogs included.
+  // Capture phase: the shortcut works wherever the focus is. A modal dialog
+  // keeps the focus, so while one is open the shortcut does nothing.
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (!isFocusSearchKey(event)) return;
       event.preventDefault();
-      searchField.current?.focus();
+      if (!modalOpen()) searchField.current?.focus();
     };
     window.addEventListener('keydown', onKeyDown, true);
     return () => window.removeEventListener('keydown', onKeyDown, true);

@@ -41,7 +41,15 @@ export function Workspace({ editor, onEditRequest, onEditorClose }: WorkspacePro
         <SyncStatusBar />
       </div>
       <DetailPanel onEdit={onEditRequest} />
-      {editor.open && <EntryEditor onClose={onEditorClose} editEntity={editor.editEntity} presetType={editor.presetType} />}
+      {/* Keyed by what it edits: another opening never inherits this one's form. */}
+      {editor.open && (
+        <EntryEditor
+          key={editor.editEntity ? `edit:${editor.editEntity.id}` : 'new'}
+          onClose={onEditorClose}
+          editEntity={editor.editEntity}
+          presetType={editor.presetType}
+        />
+      )}
     </div>
   );
 }

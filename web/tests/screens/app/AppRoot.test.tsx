@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { useAppStore, type Entity } from '../../../src/store';
 import { AppRoot } from '../../../src/screens/app/AppRoot';
 import { runImport } from '../../../src/screens/transfer/exportImport';
+import { newRecordRequest } from '../../../src/screens/workspace/newRecordRequest';
 import { byText, cleanup, click, deferred, render, settle, submit, typeInto } from '../dom';
 import { answerHost, commandsSent, entityRow, universeRow } from '../hostMock';
 
@@ -281,6 +282,19 @@ describe('the window', () => {
     expect(container.querySelector('[data-testid=editor]')?.getAttribute('data-mode')).toBe('new');
     await click(byText(container, 'close-editor', 'button'));
     expect(container.querySelector('[data-testid=editor]')).toBeNull();
+    expect(store().selectedEntity).toBeNull();
+  });
+
+  it('keeps an open edit form in edit mode when a new record is asked for meanwhile', async () => {
+    answerHost({ get_session: () => USER, get_universes: () => [universeRow('uA', 'A')], get_entities: () => [entityRow('e1', 'uA', 'Aren')], get_links: () => [] });
+    const container = await render(<AppRoot />);
+    await settle();
+    await act(async () => store().setSelectedEntity(store().entities[0]!));
+    await click(byText(container, '✎', 'button'));
+    expect(container.querySelector('[data-testid=editor]')?.getAttribute('data-mode')).toBe('edit');
+    await act(async () => store().setSelectedEntity(newRecordRequest('lore')));
+    expect(container.querySelector('[data-testid=editor]')?.getAttribute('data-mode')).toBe('edit');
+    await click(byText(container, 'close-editor', 'button'));
     expect(store().selectedEntity).toBeNull();
   });
 

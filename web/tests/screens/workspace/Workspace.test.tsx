@@ -1,10 +1,11 @@
 // @vitest-environment jsdom
-import { act } from 'react';
+import { act, useState } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { useAppStore, type Entity } from '../../../src/store';
 import { TopBar } from '../../../src/screens/workspace/TopBar';
 import { RecordGrid } from '../../../src/screens/grid/RecordGrid';
 import { SyncStatusBar } from '../../../src/screens/workspace/SyncStatusBar';
+import { NewUniverseDialog } from '../../../src/screens/sidebar/NewUniverseDialog';
 import { byText, cleanup, click, render, typeInto } from '../dom';
 
 afterEach(cleanup);
@@ -43,6 +44,32 @@ describe('top bar', () => {
       expect(event.defaultPrevented).toBe(focused);
     }
     other.remove();
+  });
+
+  it('Ctrl+K does nothing while a modal dialog is open, and works again once it has closed', async () => {
+    const container = await render(<TopBar />);
+    const search = container.querySelector('input')!;
+    let close!: () => void;
+    function Host() {
+      const [open, setOpen] = useState(true);
+      close = () => setOpen(false);
+      return open ? <NewUniverseDialog onClose={() => setOpen(false)} /> : null;
+    }
+    const dialog = await render(<Host />);
+    const field = dialog.querySelector('input')!;
+    expect(document.activeElement).toBe(field);
+    let event!: KeyboardEvent;
+    await act(async () => {
+      event = press('k', { ctrlKey: true });
+    });
+    expect(document.activeElement).toBe(field);
+    expect(event.defaultPrevented).toBe(true);
+
+    await act(async () => close());
+    await act(async () => {
+      press('k', { ctrlKey: true });
+    });
+    expect(document.activeElement).toBe(search);
   });
 
   it('keeps the search text untrimmed and shows the view title', async () => {
