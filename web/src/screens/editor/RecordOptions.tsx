@@ -10,7 +10,7 @@ interface RecordOptionsProps {
   testId: string;
 }
 
-/** A drop-down of records just below its field: dot, name and type; a click chooses. */
+/** A drop-down of records just below its field: dot, name (isolated for direction) and type; a click chooses. */
 export function RecordOptions({ records, lang, maxHeight, onChoose, testId }: RecordOptionsProps) {
   return (
     <ul
@@ -30,7 +30,7 @@ export function RecordOptions({ records, lang, maxHeight, onChoose, testId }: Re
               className="h-[7px] w-[7px] shrink-0 rounded-full"
               style={{ background: isEntityType(record.type) ? ENTITY_COLORS[record.type] : 'var(--ink-soft)' }}
             />
-            <span className="min-w-0 flex-1 truncate">{record.name}</span>
+            <bdi className="min-w-0 flex-1 truncate">{record.name}</bdi>
             <span className="shrink-0 font-mono text-[9px] uppercase tracking-[0.08em] text-[var(--ink-soft)]">
               {entityTypeLabel(record.type, lang)}
             </span>

@@ -3,7 +3,7 @@ import type { Entity, Lang } from '../../store';
 import { RELATION_TYPES, relationLabel, translateKey } from '../../texts';
 import { FIELD_CLASS } from './FieldLabel';
 import { RecordOptions } from './RecordOptions';
-import { searchMatches, withoutRow, type RelationshipRow } from './relationshipRows';
+import { directionMark, searchMatches, withoutRow, type RelationshipRow } from './relationshipRows';
 
 interface RelationshipEditorProps {
   rows: readonly RelationshipRow[];
@@ -13,15 +13,20 @@ interface RelationshipEditorProps {
   lang: Lang;
 }
 
+// The arrow says which way the link runs; names and labels are isolated for
+// direction, so a right-to-left name cannot reorder the row around it.
 function RowLine({ row, lang, onRemove }: { row: RelationshipRow; lang: Lang; onRemove: () => void }) {
   return (
-    <li className="flex items-center gap-2 rounded-[2px] bg-[var(--paper)] px-3 py-1.5 text-[13px]">
-      <span className="min-w-0 truncate font-medium">{row.targetName}</span>
+    <li data-direction={row.direction} className="flex items-center gap-2 rounded-[2px] bg-[var(--paper)] px-3 py-1.5 text-[13px]">
+      <span className="shrink-0 text-[var(--ink-soft)]">{directionMark(row)}</span>
+      <bdi className="min-w-0 truncate font-medium">{row.targetName}</bdi>
       <span className="shrink-0 font-mono text-[10px] uppercase tracking-[0.06em] text-[var(--ink-soft)]">
         {relationLabel(row.relationshipType, lang)}
       </span>
       {row.relationshipLabel !== '' && (
-        <span className="max-w-[120px] truncate italic text-[var(--ink-soft)]">"{row.relationshipLabel}"</span>
+        <span className="max-w-[120px] truncate italic text-[var(--ink-soft)]">
+          "<bdi>{row.relationshipLabel}</bdi>"
+        </span>
       )}
       <button type="button" onClick={onRemove} className="ml-auto shrink-0 text-[12px] text-[var(--thread)] hover:underline">
         {translateKey('entry.remove', lang)}

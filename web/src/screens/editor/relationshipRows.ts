@@ -44,12 +44,71 @@ export function withoutRow(rows: readonly RelationshipRow[], removed: Relationsh
   return rows.filter((row) => !(row.targetId === removed.targetId && row.direction === removed.direction));
 }
 
+// One relationship: one other record, one way.
+const rowKey = (row: RelationshipRow) => `${row.direction}\u0000${row.targetId}`;
+
+function groupByKey(rows: readonly RelationshipRow[]): Map<string, RelationshipRow[]> {
+  const groups = new Map<string, RelationshipRow[]>();
+  for (const row of rows) {
+    const key = rowKey(row);
+    const group = groups.get(key);
+    if (group) group.push(row);
+    else groups.set(key, [row]);
+  }
+  return groups;
+}
+
+const sameRow = (a: RelationshipRow, b: RelationshipRow) =>
+  a.targetId === b.targetId &&
+  a.direction === b.direction &&
+  a.targetName === b.targetName &&
+  a.relationshipType === b.relationshipType &&
+  a.relationshipLabel === b.relationshipLabel;
+
+const sameRows = (a: readonly RelationshipRow[] = [], b: readonly RelationshipRow[] = []) =>
+  a.length === b.length && a.every((row, index) => sameRow(row, b[index]));
+
+/**
+ * The rows after the store's links or records changed while the editor is
+ * open. `base` are the rows the store gave before the change, `current` the
+ * rows as the user has them now, `fresh` the rows the store gives now. A
+ * relationship (one record, one way) that the user left as it was follows the
+ * store: changed, gone or new. One the user added, removed or changed stays as
+ * the user left it, unless its record is no longer loaded. The user's order
+ * stays; relationships new in the store come last.
+ */
+export function mergeRows(
+  base: readonly RelationshipRow[],
+  current: readonly RelationshipRow[],
+  fresh: readonly RelationshipRow[],
+  loaded: { has(id: string): boolean },
+): RelationshipRow[] {
+  const before = groupByKey(base);
+  const mine = groupByKey(current);
+  const now = groupByKey(fresh);
+  const merged: RelationshipRow[] = [];
+  const take = (key: string) => {
+    if (!sameRows(before.get(key), mine.get(key))) {
+      merged.push(...(mine.get(key) ?? []).filter((row) => loaded.has(row.targetId)));
+    } else {
+      merged.push(...(now.get(key) ?? []));
+    }
+  };
+  for (const key of mine.keys()) take(key);
+  for (const key of now.keys()) if (!mine.has(key)) take(key);
+  return merged;
+}
+
 const MAX_SEARCH_MATCHES = 6;
+
+/** The arrow before a row's name: → for R→X, ← for X→R. */
+export const directionMark = (row: Pick<RelationshipRow, 'direction'>): string => (row.direction === 'incoming' ? '←' : '→');
 
 /**
  * The records offered for a new row: name contains the search text (both
  * lower-cased, not trimmed), in store order, never the edited record nor a
- * record that already has a row; at most six.
+ * record that already has an outgoing row; at most six. A record with only an
+ * incoming row is offered, since a new row runs the other way.
  */
 export function searchMatches(
   entities: readonly Entity[],
@@ -59,7 +118,7 @@ export function searchMatches(
 ): Entity[] {
   if (search === '') return [];
   const needle = search.toLowerCase();
-  const taken = new Set(rows.map((row) => row.targetId));
+  const taken = new Set(rows.filter((row) => row.direction === 'outgoing').map((row) => row.targetId));
   const matches: Entity[] = [];
   for (const entity of entities) {
     if (entity.id === editedId || taken.has(entity.id)) continue;
