@@ -88,7 +88,7 @@ test('a new faction with tags, then a character that mentions it through "@" and
   await session.click(await elementWithText(session, 'Kızıl ÇemberFraksiyon', '[data-testid=relationship-matches] button'));
   assert.equal(
     await session.execute('return document.querySelector("[data-testid=relationship-rows]").textContent'),
-    'Kızıl ÇemberDüşman"eski kan"kaldır',
+    '→Kızıl ÇemberDüşman"eski kan"kaldır',
   );
 
   const body = await editorField(session, 'Gövde Metni (bir kayda atıf yapmak için @ yazın)');
@@ -179,7 +179,7 @@ test('a save without edits leaves links both ways and to another universe exactl
   await waitFor(() => session.execute('return document.querySelector("[role=dialog] h3")?.textContent === "Kaydı Düzenle"'), { what: 'the editor' });
   assert.deepEqual(
     await session.execute('return [...document.querySelectorAll("[data-testid=relationship-rows] li")].map((row) => row.textContent)'),
-    ['XanMüttefik"dost"kaldır', 'XanDüşman"eski kan"kaldır'],
+    ['→XanMüttefik"dost"kaldır', '←XanDüşman"eski kan"kaldır'],
   );
   await submitEditor(session, 'Güncelle');
   await waitFor(async () => JSON.stringify(sorted((await invokeInPage(session, 'get_links')).value)) === JSON.stringify(before), {

@@ -1,13 +1,15 @@
-import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
+import { useId, useRef, useState, type FormEvent } from 'react';
 import { useAppStore, type Entity } from '../../store';
 import { translateKey } from '../../texts';
 import { BodyField } from './BodyField';
 import { BLANK_FIELDS, CHARACTER_STATUSES, fieldsOf, type TypeFields } from './editorFields';
 import { FIELD_CLASS, FieldLabel } from './FieldLabel';
 import { RelationshipEditor } from './RelationshipEditor';
-import { rowsFromLinks, type RelationshipRow } from './relationshipRows';
 import { saveRecord } from './saveRecord';
 import { TypeChoice } from './TypeChoice';
+import { revealBelowHeader } from './revealField';
+import { useRelationshipRows } from './useRelationshipRows';
+import { useModalKeyboard } from '../shared/useModalKeyboard';
 
 export interface EntryEditorProps {
   onClose: () => void;
@@ -31,12 +33,9 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
   const [fields, setFields] = useState<TypeFields>(() => (editEntity ? fieldsOf(editEntity) : BLANK_FIELDS));
   const [tagsText, setTagsText] = useState(() => (editEntity && Array.isArray(editEntity.tags) ? editEntity.tags.join(', ') : ''));
   const [body, setBody] = useState(() => (editEntity && typeof editEntity.body === 'string' ? editEntity.body : ''));
-  const [rows, setRows] = useState<RelationshipRow[]>([]);
-
-  // Rows follow the store: built at opening and again whenever records or links change.
-  useEffect(() => {
-    if (editedId !== null) setRows(rowsFromLinks(editedId, links, entities));
-  }, [editedId, links, entities]);
+  const [rows, setRows] = useRelationshipRows(editedId, links, entities);
+  const dialog = useRef<HTMLDivElement>(null);
+  useModalKeyboard(dialog);
 
   const saving = useRef(false);
   const submit = async (event: FormEvent) => {
@@ -63,6 +62,7 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
   return (
     <div className="fixed inset-0 z-30 flex items-center justify-center bg-[rgba(33,31,26,0.35)] p-6">
       <div
+        ref={dialog}
         role="dialog"
         aria-modal="true"
         aria-labelledby={`${ids}-title`}
@@ -90,7 +90,16 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
           )}
           <div>
             <FieldLabel htmlFor={`${ids}-name`}>{t('entry.name')}</FieldLabel>
-            <input id={`${ids}-name`} type="text" required value={name} onChange={(event) => setName(event.target.value)} className={FIELD_CLASS} />
+            <input
+              id={`${ids}-name`}
+              type="text"
+              required
+              autoFocus
+              value={name}
+              onChange={(event) => setName(event.target.value)}
+              onInvalid={(event) => revealBelowHeader(event.currentTarget)}
+              className={FIELD_CLASS}
+            />
           </div>
           {type === 'character' && (
             <>

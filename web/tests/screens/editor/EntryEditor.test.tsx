@@ -113,7 +113,7 @@ describe('a new record', () => {
     const matches = container.querySelector('[data-testid=relationship-matches]')!;
     expect(matches.textContent).toBe('AylaKarakter');
     await click(matches.querySelector('button'));
-    expect(container.querySelector('[data-testid=relationship-rows]')!.textContent).toBe('AylaMüttefik"old friends"kaldır');
+    expect(container.querySelector('[data-testid=relationship-rows]')!.textContent).toBe('→AylaMüttefik"old friends"kaldır');
     expect((container.querySelector('input[placeholder="Bir kayıt ara..."]') as HTMLInputElement).value).toBe('');
     expect(select.value).toBe('custom');
 
@@ -237,10 +237,11 @@ describe('editing', () => {
     expect((field(container, 'Durum') as HTMLSelectElement).value).toBe('dead');
     expect((field(container, 'Nam-ı Diğer (virgülle ayır)') as HTMLInputElement).value).toBe('Kara');
     expect((field(container, 'Etiketler (virgülle ayır)') as HTMLInputElement).value).toBe('x, y');
-    expect(container.querySelector('[data-testid=relationship-rows]')!.textContent).toBe('BoraDüşman"feud"kaldır');
-    // The record itself is never offered, and a record with a row is not offered again.
+    expect(container.querySelector('[data-testid=relationship-rows]')!.textContent).toBe('←BoraDüşman"feud"kaldır');
+    // The record itself is never offered; a record with only an incoming row is, for the other way.
     await typeInto(container.querySelector('input[placeholder="Bir kayıt ara..."]'), 'a');
-    expect(container.querySelector('[data-testid=relationship-matches]')).toBeNull();
+    expect(container.querySelector('[data-testid=relationship-matches]')!.textContent).toBe('BoraFraksiyon');
+    await typeInto(container.querySelector('input[placeholder="Bir kayıt ara..."]'), '');
 
     // An upload finished while the editor was open.
     act(() => store().updateEntity(AYLA, { imagePaths: ['one', 'two'] }));
@@ -271,5 +272,110 @@ describe('editing', () => {
     expect(onClose).toHaveBeenCalledTimes(2);
     expect(store().entities).toHaveLength(2);
     expect(persist.upsertEntity).not.toHaveBeenCalled();
+  });
+});
+
+describe('relationship rows while the editor is open', () => {
+  const CEM = 'cccc0000-0000-4000-8000-000000000003';
+  const rowTexts = (container: HTMLElement) =>
+    [...container.querySelectorAll('[data-testid=relationship-rows] li')].map((row) => row.textContent);
+
+  async function addRow(container: HTMLElement, search: string, type: string) {
+    const select = container.querySelector<HTMLSelectElement>('select[aria-label="İlişkiler"]')!;
+    await act(async () => {
+      select.value = type;
+      select.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+    await typeInto(container.querySelector('input[placeholder="Bir kayıt ara..."]'), search);
+    await click(container.querySelector('[data-testid=relationship-matches] button'));
+  }
+
+  it('keeps the rows the user added or removed when records or links change elsewhere', async () => {
+    const edited = entity(AYLA, 'Ayla');
+    useAppStore.setState({
+      entities: [edited, entity(BORA, 'Bora', { type: 'faction' }), entity(CEM, 'Cem')],
+      links: [
+        { sourceId: BORA, targetId: AYLA, relationshipType: 'enemy' },
+        { sourceId: AYLA, targetId: CEM, relationshipType: 'ally' },
+      ],
+    });
+    const container = await render(<EntryEditor onClose={() => {}} editEntity={edited} presetType="character" />);
+    expect(rowTexts(container)).toEqual(['←BoraDüşmankaldır', '→CemMüttefikkaldır']);
+    await click(byText(container, '←BoraDüşmankaldır', 'li')!.querySelector('button'));
+    await addRow(container, 'bo', 'rival');
+    expect(rowTexts(container)).toEqual(['→CemMüttefikkaldır', '→BoraRakipkaldır']);
+
+    // An upload ends: the store replaces the record.
+    act(() => store().updateEntity(AYLA, { imagePaths: ['new'] }));
+    expect(rowTexts(container)).toEqual(['→CemMüttefikkaldır', '→BoraRakipkaldır']);
+    // A link made and one severed on the map: only the untouched rows follow.
+    act(() => store().setLinks([{ sourceId: BORA, targetId: AYLA, relationshipType: 'enemy' }, { sourceId: CEM, targetId: AYLA, relationshipType: 'mentor' }]));
+    expect(rowTexts(container)).toEqual(['→BoraRakipkaldır', '←CemMentorkaldır']);
+
+    await submit(container.querySelector('form'));
+    await settle();
+    expect(store().links).toEqual([
+      { sourceId: CEM, targetId: AYLA, relationshipType: 'mentor' },
+      { sourceId: AYLA, targetId: BORA, relationshipType: 'rival', relationshipLabel: '' },
+    ]);
+  });
+
+  it('keeps an incoming link and adds the outgoing one for the same record', async () => {
+    const edited = entity(AYLA, 'Ayla');
+    useAppStore.setState({ links: [{ sourceId: BORA, targetId: AYLA, relationshipType: 'enemy', relationshipLabel: 'feud' }] });
+    const container = await render(<EntryEditor onClose={() => {}} editEntity={edited} presetType="character" />);
+    await addRow(container, 'bo', 'ally');
+    expect(rowTexts(container)).toEqual(['←BoraDüşman"feud"kaldır', '→BoraMüttefikkaldır']);
+    await typeInto(container.querySelector('input[placeholder="Bir kayıt ara..."]'), 'bo');
+    expect(container.querySelector('[data-testid=relationship-matches]')).toBeNull();
+
+    await submit(container.querySelector('form'));
+    await settle();
+    expect(store().links).toEqual([
+      { sourceId: BORA, targetId: AYLA, relationshipType: 'enemy', relationshipLabel: 'feud' },
+      { sourceId: AYLA, targetId: BORA, relationshipType: 'ally', relationshipLabel: '' },
+    ]);
+  });
+
+  it('isolates names and labels for direction in the rows and both drop-down lists', async () => {
+    const name = 'Bora\u202E evil';
+    useAppStore.setState({ entities: [entity(AYLA, 'Ayla'), entity(BORA, name, { type: 'faction' })] });
+    const container = await render(<EntryEditor onClose={() => {}} editEntity={null} presetType="character" />);
+    await typeInto(container.querySelector('input[placeholder="Bir kayıt ara..."]'), 'bo');
+    expect(container.querySelector('[data-testid=relationship-matches] bdi')!.textContent).toBe(name);
+    await typeInto(container.querySelector('input[placeholder="Açıklama (opsiyonel)"]'), '\u202Eeski');
+    await click(container.querySelector('[data-testid=relationship-matches] button'));
+    expect([...container.querySelectorAll('[data-testid=relationship-rows] bdi')].map((bdi) => bdi.textContent)).toEqual([name, '\u202Eeski']);
+    await typeBody(field(container, 'Gövde Metni (bir kayda atıf yapmak için @ yazın)') as HTMLTextAreaElement, '@bo');
+    expect(container.querySelector('[data-testid=mention-matches] bdi')!.textContent).toBe(name);
+  });
+});
+
+describe('keyboard', () => {
+  const tab = async (shiftKey = false) => {
+    await act(async () => void document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Tab', shiftKey, bubbles: true, cancelable: true })));
+  };
+
+  it('puts the focus in the name field, keeps Tab inside and gives the focus back when it closes', async () => {
+    const opener = document.createElement('button');
+    document.body.append(opener);
+    opener.focus();
+    const container = await render(<EntryEditor onClose={() => {}} editEntity={null} presetType="item" />);
+    expect(document.activeElement).toBe(field(container, 'İsim'));
+    byText(container, 'İptal', 'button')!.focus();
+    await tab();
+    expect(document.activeElement!.textContent).toBe('✕');
+    await tab(true);
+    expect(document.activeElement!.textContent).toBe('İptal');
+    await tab(true);
+    expect(document.activeElement!.textContent).toBe('Oluştur');
+    // A press on the backdrop keeps the focus where it is.
+    const press = new MouseEvent('mousedown', { bubbles: true, cancelable: true });
+    container.firstElementChild!.dispatchEvent(press);
+    expect(press.defaultPrevented).toBe(true);
+
+    await cleanup();
+    expect(document.activeElement).toBe(opener);
+    opener.remove();
   });
 });
