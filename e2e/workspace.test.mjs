@@ -156,7 +156,7 @@ test('the new-universe dialog refuses blank names, ignores Escape and the backdr
   await waitFor(async () => (await universeTitle(session)) === 'Benim Evrenim', { what: 'the first universe again' });
 });
 
-test('Ctrl+K focuses the search even with a dialog open; Ctrl+Shift+K does not', async (t) => {
+test('Ctrl+K focuses the search, but not while a dialog is open; Ctrl+Shift+K does not', async (t) => {
   const { session } = await withApp(t);
   await submitCard(session, { email: 'ara@quorvane.test', password: 'pw', register: true });
   await waitFor(() => universeTitle(session), { what: 'the workspace' });
@@ -164,8 +164,16 @@ test('Ctrl+K focuses the search even with a dialog open; Ctrl+Shift+K does not',
   await clickText(session, '＋ Yeni Evren');
   assert.equal(await activeElement(session), 'Evren adı...');
   await pressKeys(session, KEY.control, KEY.shift, 'K');
+  await pressKeys(session, KEY.control, 'k');
   await sleep(200);
   assert.equal(await activeElement(session), 'Evren adı...');
+
+  // Closed, the dialog gives the focus back to its entry; from there the shortcut works.
+  await clickText(session, 'İptal');
+  await waitFor(async () => (await activeElement(session)) === 'BUTTON', { what: 'the focus back on the entry' });
+  await pressKeys(session, KEY.control, KEY.shift, 'K');
+  await sleep(200);
+  assert.equal(await activeElement(session), 'BUTTON');
   await pressKeys(session, KEY.control, 'k');
   await waitFor(async () => (await activeElement(session)) === 'Kayıt ara... (⌘K)', { what: 'the search field focused' });
 });

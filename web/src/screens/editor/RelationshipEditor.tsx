@@ -17,7 +17,7 @@ interface RelationshipEditorProps {
 // direction, so a right-to-left name cannot reorder the row around it.
 function RowLine({ row, lang, onRemove }: { row: RelationshipRow; lang: Lang; onRemove: () => void }) {
   return (
-    <li data-direction={row.direction} className="flex items-center gap-2 rounded-[2px] bg-[var(--paper)] px-3 py-1.5 text-[13px]">
+    <li className="flex items-center gap-2 rounded-[2px] bg-[var(--paper)] px-3 py-1.5 text-[13px]">
       <span className="shrink-0 text-[var(--ink-soft)]">{directionMark(row)}</span>
       <bdi className="min-w-0 truncate font-medium">{row.targetName}</bdi>
       <span className="shrink-0 font-mono text-[10px] uppercase tracking-[0.06em] text-[var(--ink-soft)]">
