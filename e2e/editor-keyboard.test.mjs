@@ -65,19 +65,18 @@ test('the editor keeps the keyboard: Tab and Shift+Tab go round its controls, Ct
   const name = await nameField(session);
   await session.sendKeys(name, 'Ay');
 
+  // Ctrl+K leaves the focus in the name field: what follows is typed there.
+  await pressKeys(session, KEY.control, 'k');
+  await pressKeys(session, 'l');
+  await pressKeys(session, 'a');
+  assert.equal(await searchText(session), '');
+  assert.equal(await session.execute('return document.activeElement.value'), 'Ayla');
+
   const forward = await goRound(session, [TAB]);
   const backward = await goRound(session, [KEY.shift, TAB]);
   assert.ok(forward.length >= 10, `every control is on the way: ${JSON.stringify(forward)}`);
   assert.ok(forward.includes('Oluştur') && forward.includes('İptal') && forward.includes('✕'), JSON.stringify(forward));
   assert.deepEqual([...backward].reverse().slice(1), forward.slice(0, -1), 'Shift+Tab goes the same way back');
-
-  // Ctrl+K leaves the focus in the name field: what follows is typed there.
-  await pressKeys(session, KEY.control, 'k');
-  await pressKeys(session, 'l');
-  await pressKeys(session, 'a');
-  assert.equal(await session.execute('return document.activeElement.value'), 'Ayla');
-  assert.equal(await searchText(session), '');
-  assert.equal((await focusNow(session)).inside, true);
 
   // With the editor closed the shortcut works again.
   await clickText(session, 'İptal', '[role=dialog] button');
@@ -96,15 +95,13 @@ test('the new-universe dialog keeps the keyboard too', async (t) => {
   await waitFor(() => session.execute('return document.activeElement?.placeholder === "Evren adı..."'), { what: 'the dialog field' });
   await pressKeys(session, 'D');
   await pressKeys(session, 'e');
-
-  const forward = await goRound(session, [TAB]);
-  assert.deepEqual(forward, ['Oluştur', 'İptal', 'De']);
-  assert.deepEqual(await goRound(session, [KEY.shift, TAB]), ['İptal', 'Oluştur', 'De']);
-
   await pressKeys(session, KEY.control, 'k');
   for (const letter of 'niz') await pressKeys(session, letter);
-  assert.equal(await session.execute('return document.activeElement.value'), 'Deniz');
   assert.equal(await searchText(session), '');
+  assert.equal(await session.execute('return document.activeElement.value'), 'Deniz');
+
+  assert.deepEqual(await goRound(session, [TAB]), ['Oluştur', 'İptal', 'Deniz']);
+  assert.deepEqual(await goRound(session, [KEY.shift, TAB]), ['İptal', 'Oluştur', 'Deniz']);
 
   await pressKeys(session, KEY.enter);
   await waitFor(() => session.execute('return document.querySelector("[role=dialog]") === null'), { what: 'the dialog closed' });
