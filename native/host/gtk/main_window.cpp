@@ -8,6 +8,7 @@
 #include "host/core/window_icon.hpp"
 #include "host/gtk/app.hpp"
 #include "host/gtk/automation.hpp"
+#include "host/gtk/context_menu.hpp"
 #include "host/gtk/gobject_ptr.hpp"
 #include "host/gtk/local_scheme.hpp"
 #include "host/gtk/navigation_lock.hpp"
@@ -72,6 +73,7 @@ Result<MainWindow> create_main_window(App& app, GtkApplication* application) {
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     choose_compositing(settings);
     lock_navigation(view);
+    limit_context_menu(view);
 
     GtkWidget* window_widget = gtk_application_window_new(application);
     GtkWindow* window = GTK_WINDOW(window_widget);
