@@ -6,7 +6,7 @@ import { test } from 'node:test';
 
 import { launchForTest, waitFor } from './lib/app.mjs';
 import { invokeInPage } from './lib/page.mjs';
-import { clickText, elementWithText, revealAndClick } from './lib/ui.mjs';
+import { chooseOption, clickText, elementWithText, revealAndClick } from './lib/ui.mjs';
 import {
   dbQuery,
   entity,
@@ -81,8 +81,8 @@ test('a new faction with tags, then a character that mentions it through "@" and
   await openTypeGrid(session, 'Karakter');
   await newRecord(session);
   await session.sendKeys(await editorField(session, 'İsim'), 'Ayla');
-  await session.click(await session.findCss('[role=dialog] select option[value=dead]'));
-  await session.click(await session.findCss('[role=dialog] select[aria-label="İlişkiler"] option[value=enemy]'));
+  await chooseOption(session, await editorField(session, 'Durum'), 'Ölü');
+  await chooseOption(session, await session.findCss('[role=dialog] [role=combobox][aria-label="İlişkiler"]'), 'Düşman');
   await session.sendKeys(await session.findCss('[role=dialog] input[placeholder="Açıklama (opsiyonel)"]'), 'eski kan');
   await session.sendKeys(await session.findCss('[role=dialog] input[placeholder="Bir kayıt ara..."]'), 'kızıl');
   await session.click(await elementWithText(session, 'Kızıl ÇemberFraksiyon', '[data-testid=relationship-matches] button'));

@@ -148,7 +148,11 @@ test('the map lays out and filters the records, zooms without scrolling the page
       [E.id, '520px', '220px'],
     ],
   );
-  assert.deepEqual(await session.execute('return [...document.querySelectorAll("select option")].map((o) => o.textContent)'), ['Tüm etiketler', 'liman']);
+  // The tag chooser lists its options when a click opens it; a second click closes it.
+  const tagChooser = await session.findCss('[role=combobox]');
+  await session.click(tagChooser);
+  assert.deepEqual(await session.execute('return [...document.querySelectorAll("[role=listbox] [role=option]")].map((o) => o.textContent)'), ['Tüm etiketler', 'liman']);
+  await session.click(tagChooser);
   await waitForText(session, '5 bağlantı');
 
   await clickText(session, 'Karakter');

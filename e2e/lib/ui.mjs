@@ -171,3 +171,21 @@ export async function saveWithSuggestedName(display, folder) {
   await type(display, folder.endsWith('/') ? folder : `${folder}/`);
   await confirmUntilClosed(display, windowId);
 }
+
+// Chooses an option of the page's own drop-down as a user does: a click on
+// the control, then a click on the option with that text in the list it opens.
+export async function chooseOption(session, controlId, text) {
+  await session.click(controlId);
+  const option = await waitFor(
+    () =>
+      session.execute(
+        `const [control, text] = arguments;
+         const list = control.getAttribute('aria-expanded') === 'true' ? document.getElementById(control.getAttribute('aria-controls')) : null;
+         return list ? [...list.querySelectorAll('[role=option]')].find((option) => option.textContent === text) ?? null : null;`,
+        { [W3C_ELEMENT]: controlId },
+        text,
+      ),
+    { what: `the option ${text}` },
+  );
+  await session.click(option[W3C_ELEMENT]);
+}

@@ -119,3 +119,39 @@ x11.XCloseDisplay(display)
 export async function closeWindow(display, windowId) {
   await run('python3', ['-c', CLOSE_WINDOW, windowId], { env: { ...process.env, DISPLAY: display }, timeout: 15_000 });
 }
+
+function xwininfo(display, args) {
+  return run('xwininfo', args, { env: { ...process.env, DISPLAY: display }, timeout: 15_000 });
+}
+
+// The pop-up windows on screen (GTK's menus, a native drop-down's list): the
+// mapped override-redirect windows of a real size. GTK also maps 10×10 helper
+// windows outside the screen; those are left out.
+export async function popupWindows(display) {
+  const { stdout } = await xwininfo(display, ['-root', '-children']);
+  const found = [];
+  for (const [, id] of stdout.matchAll(/^\s+(0x[0-9a-f]+) /gm)) {
+    let info;
+    try {
+      ({ stdout: info } = await xwininfo(display, ['-id', id]));
+    } catch {
+      continue; // gone meanwhile
+    }
+    const value = (key) => new RegExp(`${key}:\\s+(\\S+)`).exec(info)?.[1];
+    if (value('Map State') !== 'IsViewable' || value('Override Redirect State') !== 'yes') continue;
+    const box = {
+      id,
+      x: Number(value('Absolute upper-left X')),
+      y: Number(value('Absolute upper-left Y')),
+      width: Number(value('Width')),
+      height: Number(value('Height')),
+    };
+    if (box.width >= 20 && box.height >= 20 && box.x >= 0 && box.y >= 0) found.push(box);
+  }
+  return found;
+}
+
+// A real click of a mouse button (1 left, 3 right) at a point of the screen.
+export async function clickScreen(display, x, y, button = 1) {
+  await xdotool(display, ['mousemove', String(Math.round(x)), String(Math.round(y)), 'click', String(button)]);
+}

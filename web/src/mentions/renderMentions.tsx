@@ -3,7 +3,9 @@ import { mentionSegments } from './mentions';
 
 /**
  * A body's display form: its text as plain text nodes and each token as a
- * chip carrying the record's id. Nothing in the body is read as markup.
+ * chip carrying the record's id. Nothing in the body is read as markup. A
+ * chip's name is isolated for direction: a name written right to left, or
+ * holding a direction override, cannot reorder the text around the chip.
  */
 export function renderMentions(body: string, names: ReadonlyMap<string, string>): ReactNode[] {
   return mentionSegments(body, names).map((segment, index) =>
@@ -11,7 +13,7 @@ export function renderMentions(body: string, names: ReadonlyMap<string, string>)
       segment.text
     ) : (
       <span key={index} className="link-chip" data-entity-id={segment.entityId}>
-        @{segment.name}
+        @<bdi>{segment.name}</bdi>
       </span>
     ),
   );

@@ -114,7 +114,7 @@ describe('display form', () => {
     const html = renderToStaticMarkup(<p>{renderMentions(body, new Map())}</p>);
     expect(html).toBe(
       '<p>&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;q&quot; ' +
-        `<span class="link-chip" data-entity-id="${A}">@&lt;img src=x onerror=alert(2)&gt;</span></p>`,
+        `<span class="link-chip" data-entity-id="${A}">@<bdi>&lt;img src=x onerror=alert(2)&gt;</bdi></span></p>`,
     );
   });
 });

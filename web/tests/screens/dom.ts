@@ -68,3 +68,21 @@ export function deferred<T>() {
   });
   return { promise, resolve, reject };
 }
+
+/** Opens a drop-down (the page's own, role "combobox") with a click; answers the texts of its options. */
+export async function openDropDown(control: Element | null): Promise<string[]> {
+  if (!control || control.getAttribute('role') !== 'combobox') throw new Error('not a drop-down');
+  if (control.getAttribute('aria-expanded') !== 'true') await click(control);
+  const list = document.getElementById(control.getAttribute('aria-controls') ?? '');
+  if (!list) throw new Error('the drop-down did not open');
+  return [...list.querySelectorAll('[role=option]')].map((option) => option.textContent ?? '');
+}
+
+/** Chooses the option with that text from a drop-down, as a click on it does. */
+export async function chooseInDropDown(control: Element | null, text: string): Promise<void> {
+  const texts = await openDropDown(control);
+  const list = document.getElementById(control!.getAttribute('aria-controls')!)!;
+  const index = texts.indexOf(text);
+  if (index === -1) throw new Error(`no option ${text} among ${texts.join(', ')}`);
+  await click(list.querySelectorAll('[role=option]')[index]!);
+}

@@ -1,10 +1,11 @@
 import { useMemo, useRef, useState, type ChangeEvent } from 'react';
-import { useAppStore, type Entity } from '../../store';
+import { useAppStore, type Entity, type Lang } from '../../store';
 import { translateKey } from '../../texts';
 import { detailBlocks } from './detailBlocks';
 import { addRecordImage, deleteRecord } from './detailActions';
 import { DeleteConfirmation, Header, Section } from './DetailSections';
 import { ImageGallery } from './ImageGallery';
+import { ImportIcon } from '../shared/icons';
 import { useChipClicks } from './useChipClicks';
 
 export interface DetailPanelProps {
@@ -12,10 +13,27 @@ export interface DetailPanelProps {
   onEdit: (entity: Entity) => void;
 }
 
-function ImageChooser({ onChoose }: { onChoose: (event: ChangeEvent<HTMLInputElement>) => void }) {
+/**
+ * The file chooser row: a button in the page's style that opens the web
+ * view's file chooser of a hidden file field (the field's own button is
+ * drawn by the engine, in the engine's language), as the sidebar's import does.
+ */
+function ImageChooser({ onChoose, lang }: { onChoose: (event: ChangeEvent<HTMLInputElement>) => void; lang: Lang }) {
+  const field = useRef<HTMLInputElement>(null);
   return (
     <div className="border-b border-dashed border-[var(--hairline)] px-[28px] py-[12px]">
-      <input type="file" accept="image/*" onChange={onChoose} className="w-full text-[12px] text-[var(--ink-soft)]" />
+      <input ref={field} type="file" accept="image/*" onChange={onChoose} className="hidden" />
+      <button
+        type="button"
+        data-testid="choose-image"
+        // The row opens from the add tile: the chooser is the next step.
+        autoFocus
+        onClick={() => field.current?.click()}
+        className="flex items-center gap-[8px] rounded-[3px] border border-[var(--hairline)] bg-[var(--paper)] px-[12px] py-[6px] text-[12.5px] text-[var(--ink-soft)] transition-colors hover:border-[var(--ink)] hover:text-[var(--ink)]"
+      >
+        <ImportIcon size={14} />
+        {translateKey('sidebar.import', lang)}
+      </button>
     </div>
   );
 }
@@ -50,7 +68,7 @@ function RecordDetails({ record, onEdit }: { record: Entity; onEdit: (entity: En
             return (
               <div key={key}>
                 <ImageGallery images={block.images} onAdd={() => setChoosing(true)} />
-                {choosing && <ImageChooser onChoose={onChoose} />}
+                {choosing && <ImageChooser onChoose={onChoose} lang={lang} />}
               </div>
             );
           default:

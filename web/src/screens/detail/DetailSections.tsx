@@ -9,11 +9,28 @@ const RULE = 'border-b border-dashed border-[var(--hairline)]';
 const SMALL_CAPS = 'font-mono text-[10.5px] uppercase text-[var(--ink-soft)]';
 const ROUND_BUTTON = 'flex h-[26px] w-[26px] items-center justify-center rounded-full border border-[var(--hairline)] bg-[var(--paper)] text-[13px] transition-colors';
 
+/**
+ * A record named inside a line of text. It flows as text, so a long name
+ * wraps within the line instead of dropping below what precedes it (a
+ * button would keep it in one box); it takes the focus and Enter or Space
+ * like a button. The name is isolated for direction.
+ */
 function RecordChip({ record }: { record: RecordRef }) {
+  const select = () => selectRecord(record.id);
   return (
-    <button type="button" className="link-chip" onClick={() => selectRecord(record.id)}>
-      @{record.name}
-    </button>
+    <span
+      role="button"
+      tabIndex={0}
+      className="link-chip rounded-[2px] outline-none focus-visible:outline-1 focus-visible:outline-[var(--thread)]"
+      onClick={select}
+      onKeyDown={(event) => {
+        if (event.key !== 'Enter' && event.key !== ' ') return;
+        event.preventDefault();
+        select();
+      }}
+    >
+      @<bdi>{record.name}</bdi>
+    </span>
   );
 }
 
@@ -21,7 +38,7 @@ function Row({ label, children }: { label: string; children: ReactNode }) {
   return (
     <div className={`flex gap-[10px] px-[28px] py-[12px] ${RULE}`}>
       <div className={`w-[105px] shrink-0 pt-[2px] ${SMALL_CAPS}`}>{label}</div>
-      <div className="min-w-0 flex-1 break-words text-[13px]">{children}</div>
+      <div className="min-w-0 flex-1 text-[13px]">{children}</div>
     </div>
   );
 }
@@ -38,8 +55,12 @@ export function Header({ block, onEdit, onDelete }: { block: Extract<DetailBlock
         </button>
       </div>
       <div className="pr-[64px] font-mono text-[10px] uppercase tracking-[0.12em] text-[var(--thread)]">{block.caption}</div>
-      <h2 className="mt-[6px] break-words font-fraunces text-[30px] font-bold leading-tight">{block.name}</h2>
-      {block.alias !== '' && <div className="mt-[4px] font-fraunces text-[14px] italic text-[var(--ink-soft)]">{block.alias}</div>}
+      <h2 className="mt-[6px] font-fraunces text-[30px] font-bold leading-tight">{block.name}</h2>
+      {block.alias !== null && (
+        <div className="mt-[4px] font-fraunces text-[14px] italic text-[var(--ink-soft)]">
+          {block.alias.caption} "<bdi>{block.alias.name}</bdi>"
+        </div>
+      )}
     </div>
   );
 }
@@ -48,13 +69,24 @@ function Relationships({ block }: { block: Extract<DetailBlock, { kind: 'relatio
   return (
     <div className={`px-[28px] py-[14px] ${RULE}`}>
       <div className={`mb-[8px] ${SMALL_CAPS}`}>{block.heading}</div>
+      {/* The badge beside one run of text: the chip starts on the badge's line, a long name wraps
+          within the run, and the label follows the name on its baseline. */}
       {block.lines.map((line) => (
-        <div key={line.key} className="flex flex-wrap items-center gap-[8px] py-[3px] text-[13px]">
-          <span className="rounded-[2px] px-[6px] py-px font-mono text-[11px] uppercase text-[var(--card)]" style={{ background: line.badgeColor }}>
-            {line.badge}
+        <div key={line.key} data-testid="relationship-line" className="grid grid-cols-[auto_minmax(0,1fr)] items-baseline gap-x-[8px] py-[3px] text-[13px]">
+          <span
+            className="max-w-[140px] rounded-[2px] px-[6px] py-px font-mono text-[11px] uppercase leading-[1.4] text-[var(--card)]"
+            style={{ background: line.badgeColor }}
+          >
+            <bdi>{line.badge}</bdi>
           </span>
-          <RecordChip record={line.other} />
-          {line.label !== '' && <span className="text-[11.5px] italic text-[var(--ink-soft)]">— {line.label}</span>}
+          <span>
+            <RecordChip record={line.other} />
+            {line.label !== '' && (
+              <span className="ml-[8px] text-[11.5px] italic text-[var(--ink-soft)]">
+                — <bdi>{line.label}</bdi>
+              </span>
+            )}
+          </span>
         </div>
       ))}
     </div>
@@ -73,7 +105,9 @@ function Backlinks({ block }: { block: Extract<DetailBlock, { kind: 'backlinks' 
           className="flex w-full items-center gap-[8px] border-t border-[var(--hairline)] py-[8px] text-left text-[13px] transition-colors hover:text-[var(--thread)]"
         >
           <span className="text-[11px] text-[var(--thread)]">→</span>
-          <span className="min-w-0 break-words">{backlink.name}</span>
+          <span className="min-w-0">
+            <bdi>{backlink.name}</bdi>
+          </span>
         </button>
       ))}
     </div>
@@ -105,7 +139,7 @@ export function Section({ block }: { block: Exclude<DetailBlock, { kind: 'header
       );
     case 'body':
       return (
-        <div className="break-words px-[28px] py-[18px] text-[14.5px] leading-[1.7] text-[var(--ink)]">
+        <div className="px-[28px] py-[18px] text-[14.5px] leading-[1.7] text-[var(--ink)]">
           {renderMentions(block.body, block.names)}
         </div>
       );

@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { useAppStore } from '../../store';
 import { translateKey } from '../../texts';
 import { PlusIcon } from '../shared/icons';
+import { GalleryImage } from './GalleryImage';
 import { ImageViewer } from './ImageViewer';
 
 export interface ImageGalleryProps {
@@ -30,7 +31,7 @@ export function ImageGallery({ images, onAdd }: ImageGalleryProps) {
             onClick={() => setOpen(index)}
             className={`${TILE} border border-[var(--hairline)] bg-[var(--paper)] transition-opacity hover:opacity-85`}
           >
-            <img src={src} alt="" className="h-full w-full object-cover" />
+            <GalleryImage key={src} src={src} className="h-full w-full object-cover" placeholderClassName="h-full w-full" iconSize={22} />
           </button>
         ))}
         {onAdd && (

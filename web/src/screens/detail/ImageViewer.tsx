@@ -1,5 +1,6 @@
 import type { MouseEvent } from 'react';
 import { createPortal } from 'react-dom';
+import { GalleryImage } from './GalleryImage';
 import { viewerStep } from './viewerStep';
 
 interface ImageViewerProps {
@@ -27,11 +28,13 @@ export function ImageViewer({ images, index, onShow, onClose }: ImageViewerProps
       onClick={onClose}
       className="fixed inset-0 z-(--layer-viewer) flex items-center justify-center bg-black/85"
     >
-      <img
-        src={images[index]}
-        alt=""
+      <GalleryImage
+        key={images[index]}
+        src={images[index]!}
         onClick={(event) => event.stopPropagation()}
         className="max-h-[90vh] max-w-[90vw]"
+        placeholderClassName="h-[200px] w-[280px] max-h-[90vh] max-w-[90vw] rounded-[3px] border border-[var(--hairline)] bg-[var(--card)]"
+        iconSize={40}
       />
       <button type="button" onClick={onClose} className={`${ROUND_BUTTON} right-[20px] top-[20px] h-[32px] w-[32px] text-[15px]`}>
         ✕

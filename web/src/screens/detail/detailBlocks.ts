@@ -1,7 +1,7 @@
 import type { Entity, Lang, Link } from '../../store';
 import { entityTypeLabel, relationBadgeColor, relationLabel, translateKey, type TranslationKey } from '../../texts';
 import { findBacklinks, type Backlink } from '../../mentions';
-import { aliasLine } from '../grid/cardView';
+import { firstAlias } from '../grid/cardView';
 import { dataField, dataText } from '../shared/recordData';
 import { namesById, recordsById } from '../shared/recordIndex';
 
@@ -21,7 +21,7 @@ export interface RelationshipLine {
 }
 
 export type DetailBlock =
-  | { kind: 'header'; caption: string; name: string; alias: string }
+  | { kind: 'header'; caption: string; name: string; alias: { caption: string; name: string } | null }
   | { kind: 'row'; field: 'status' | 'hierarchy' | 'category' | 'weaknesses'; label: string; value: string }
   | { kind: 'groups'; label: string; members: RecordRef[] }
   | { kind: 'relationships'; heading: string; lines: RelationshipLine[] }
@@ -52,6 +52,12 @@ function nonEmptyText(value: unknown): value is string {
 
 function listOf(value: unknown): unknown[] {
   return Array.isArray(value) ? value : [];
+}
+
+/** The header's alias line: `detail.alias` and the first alias, which the panel shows between quotes. */
+function aliasOf(record: Entity, lang: Lang): { caption: string; name: string } | null {
+  const name = firstAlias(record);
+  return name === null ? null : { caption: translateKey('detail.alias', lang), name };
 }
 
 function fieldRows(record: Entity, lang: Lang): DetailBlock[] {
@@ -115,7 +121,7 @@ export function detailBlocks(record: Entity, entities: readonly Entity[], links:
       kind: 'header',
       caption: `${entityTypeLabel(record.type, lang)} · #${record.id.slice(0, 5)}`,
       name: record.name,
-      alias: aliasLine(record, lang),
+      alias: aliasOf(record, lang),
     },
     ...fieldRows(record, lang),
   ];

@@ -2,7 +2,7 @@ import { useId, useRef, useState, type FormEvent } from 'react';
 import { useAppStore, type Entity } from '../../store';
 import { translateKey } from '../../texts';
 import { BodyField } from './BodyField';
-import { BLANK_FIELDS, CHARACTER_STATUSES, fieldsOf, type TypeFields } from './editorFields';
+import { BLANK_FIELDS, fieldsOf, statusChoices, statusLabel, tagsTextOf, type TypeFields } from './editorFields';
 import { FIELD_CLASS, FieldLabel } from './FieldLabel';
 import { RelationshipEditor } from './RelationshipEditor';
 import { saveRecord } from './saveRecord';
@@ -10,6 +10,7 @@ import { TypeChoice } from './TypeChoice';
 import { revealBelowHeader } from './revealField';
 import { useRelationshipRows } from './useRelationshipRows';
 import { useModalKeyboard } from '../shared/useModalKeyboard';
+import { DropDown } from '../shared/DropDown';
 
 export interface EntryEditorProps {
   onClose: () => void;
@@ -31,7 +32,7 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
   const [type, setType] = useState(() => (editEntity ? editEntity.type : presetType));
   const [name, setName] = useState(() => (editEntity ? editEntity.name : ''));
   const [fields, setFields] = useState<TypeFields>(() => (editEntity ? fieldsOf(editEntity) : BLANK_FIELDS));
-  const [tagsText, setTagsText] = useState(() => (editEntity && Array.isArray(editEntity.tags) ? editEntity.tags.join(', ') : ''));
+  const [tagsText, setTagsText] = useState(() => (editEntity ? tagsTextOf(editEntity) : ''));
   const [body, setBody] = useState(() => (editEntity && typeof editEntity.body === 'string' ? editEntity.body : ''));
   const [rows, setRows] = useRelationshipRows(editedId, links, entities);
   const dialog = useRef<HTMLDivElement>(null);
@@ -105,18 +106,14 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
             <>
               <div>
                 <FieldLabel htmlFor={`${ids}-status`}>{t('entry.status')}</FieldLabel>
-                <select
+                <DropDown
                   id={`${ids}-status`}
                   value={fields.status}
-                  onChange={(event) => setField('status')(event.target.value)}
-                  className={`${FIELD_CLASS} !pr-8`}
-                >
-                  {CHARACTER_STATUSES.map((status) => (
-                    <option key={status} value={status}>
-                      {t(`entry.${status}`)}
-                    </option>
-                  ))}
-                </select>
+                  options={statusChoices(editEntity).map((status) => ({ value: status, label: statusLabel(status, lang) }))}
+                  onChange={setField('status')}
+                  className={FIELD_CLASS}
+                  listClassName="text-[14px]"
+                />
               </div>
               {textField('aliases', 'entry.aliases')}
             </>

@@ -4,6 +4,7 @@ import { RELATION_TYPES, relationLabel, translateKey } from '../../texts';
 import { FIELD_CLASS } from './FieldLabel';
 import { RecordOptions } from './RecordOptions';
 import { directionMark, searchMatches, withoutRow, type RelationshipRow } from './relationshipRows';
+import { DropDown } from '../shared/DropDown';
 
 interface RelationshipEditorProps {
   rows: readonly RelationshipRow[];
@@ -75,18 +76,13 @@ export function RelationshipEditor({ rows, onRowsChange, entities, editedId, lan
           />
           {matches.length > 0 && <RecordOptions records={matches} lang={lang} maxHeight={160} onChoose={choose} testId="relationship-matches" />}
         </div>
-        <select
+        <DropDown
           value={type}
-          onChange={(event) => setType(event.target.value)}
-          aria-label={translateKey('entry.relationships', lang)}
-          className="rounded-[3px] border border-[var(--hairline)] bg-[var(--paper)] py-2 pl-2.5 pr-8 text-[13px] text-[var(--ink)] outline-none focus:border-[var(--thread)]"
-        >
-          {RELATION_TYPES.map((relation) => (
-            <option key={relation} value={relation}>
-              {relationLabel(relation, lang)}
-            </option>
-          ))}
-        </select>
+          options={RELATION_TYPES.map((relation) => ({ value: relation, label: relationLabel(relation, lang) }))}
+          onChange={setType}
+          ariaLabel={translateKey('entry.relationships', lang)}
+          className="rounded-[3px] border border-[var(--hairline)] bg-[var(--paper)] py-2 pl-2.5 pr-2.5 text-[13px] text-[var(--ink)]"
+        />
         <input
           type="text"
           value={label}

@@ -1,6 +1,7 @@
 import type { Lang } from '../../store';
 import { ENTITY_COLORS, ENTITY_TYPES, entityTypeLabel, translateKey } from '../../texts';
 import { ALL, type MapFilters } from './core/visible';
+import { DropDown } from '../shared/DropDown';
 
 interface MapToolbarProps {
   filters: MapFilters;
@@ -39,14 +40,13 @@ export function MapToolbar({ filters, onFilters, tags, linkModeOn, onToggleLinkM
         })}
       </div>
       {tags.length > 0 && (
-        <select value={filters.tag} onChange={(event) => onFilters({ ...filters, tag: event.target.value })} className={`${FIELD} !pr-[24px]`}>
-          <option value={ALL}>{t('graph.allTags')}</option>
-          {tags.map((tag) => (
-            <option key={tag} value={tag}>
-              {tag}
-            </option>
-          ))}
-        </select>
+        <DropDown
+          value={filters.tag}
+          options={[{ value: ALL, label: t('graph.allTags') }, ...tags.map((tag) => ({ value: tag, label: tag }))]}
+          onChange={(tag) => onFilters({ ...filters, tag })}
+          className={`${FIELD} max-w-[220px] text-[var(--ink)]`}
+          listClassName="font-mono text-[11px]"
+        />
       )}
       <input
         type="text"

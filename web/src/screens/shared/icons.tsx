@@ -69,3 +69,12 @@ export const LogoutIcon = ({ size = 14 }: { size?: number }) => (
     <path d="m16 17 5-5-5-5M21 12H9" />
   </LineIcon>
 );
+
+/** A framed picture: a mountain and a sun. */
+export const PictureIcon = ({ size = 14 }: { size?: number }) => (
+  <LineIcon size={size}>
+    <rect x="3" y="4" width="18" height="16" rx="2" />
+    <circle cx="9" cy="10" r="1.5" />
+    <path d="m21 16-5-5-9 9" />
+  </LineIcon>
+);

@@ -14,20 +14,27 @@ const OVERSCAN = 6;
 function ConnectionLine({ row, lang }: { row: ConnectionRow; lang: Lang }) {
   const { link } = row;
   const type = link.relationshipType;
-  // The names give way first: a known type's badge always shows its whole
-  // label, and only a long unknown one (an import can hold any text) is cut.
+  // Every source name takes its full 60 px, so the arrows and the target
+  // names line up; a target name gives way when a badge needs the room: a
+  // known type's badge always shows its whole label, and only a long unknown
+  // one (an import can hold any text) is cut. Names are isolated for
+  // direction, so one written right to left cannot reorder the row.
   return (
     <div className="flex items-center gap-1 px-2 text-[11px] text-[var(--ink)]" style={{ height: ROW_HEIGHT }}>
-      <span className="min-w-0 max-w-[60px] truncate">{row.sourceName}</span>
+      <span data-testid="connection-source" className="w-[60px] shrink-0 truncate">
+        <bdi>{row.sourceName}</bdi>
+      </span>
       <span className="shrink-0 text-[var(--ink-soft)]">→</span>
-      <span className="min-w-0 max-w-[60px] truncate">{row.targetName}</span>
+      <span data-testid="connection-target" className="min-w-0 basis-[60px] truncate">
+        <bdi>{row.targetName}</bdi>
+      </span>
       {type !== undefined && (
         <span
           data-testid="relation-badge"
           className="max-w-[64px] shrink-0 truncate rounded-[2px] px-1 font-mono text-[9px] text-[var(--card)]"
           style={{ background: relationBadgeColor(type) }}
         >
-          {relationLabel(type, lang)}
+          <bdi>{relationLabel(type, lang)}</bdi>
         </span>
       )}
       <button

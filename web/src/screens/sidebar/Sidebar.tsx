@@ -8,7 +8,7 @@ import { NewUniverseDialog } from './NewUniverseDialog';
 import { ExportIcon, ImportIcon, LogoutIcon, MoonIcon, SunIcon } from '../shared/icons';
 import { runExport, runImport } from '../transfer/exportImport';
 import { logOut } from './sidebarActions';
-import { FOOT_ENTRY, FOOT_ENTRY_ALERT, SCROLL_AREA, rowClass } from './sidebarStyles';
+import { FOOT_ENTRY, FOOT_ENTRY_ALERT, STEADY_SCROLL_AREA, rowClass } from './sidebarStyles';
 
 /** The workspace's left column: universes, record types, map, connections, file, theme, log-out. */
 export function Sidebar() {
@@ -35,7 +35,9 @@ export function Sidebar() {
       {/* Everything above the foot scrolls as one, so that neither a long
           universe name nor the open connections list can push the foot out of
           a small window or squeeze the list. */}
-      <div data-testid="sidebar-scroll" className={`min-h-0 flex-1 ${SCROLL_AREA}`}>
+      {/* Its scroll bar's room is kept while nothing scrolls: opening the
+          connections list does not narrow the column and reflow its title. */}
+      <div data-testid="sidebar-scroll" className={`min-h-0 flex-1 ${STEADY_SCROLL_AREA}`}>
         <div className="px-[20px] pb-2 pt-[22px] font-mono text-[10.5px] uppercase tracking-[0.16em] text-[var(--ink-soft)]">
           {t('sidebar.activeUniverse')}
         </div>

@@ -17,5 +17,10 @@ export const FOOT_ENTRY_ALERT = `${FOOT_BASE} text-[var(--thread)]`;
 
 // A scroll bar drawn by the page takes room beside the content; the web view's
 // own overlay bar would lie over the right end of the rows and catch their clicks.
-export const SCROLL_AREA =
-  'overflow-y-auto [&::-webkit-scrollbar]:w-[8px] [&::-webkit-scrollbar-thumb]:rounded-[4px] [&::-webkit-scrollbar-thumb]:bg-[var(--hairline)]';
+const SCROLL_BAR =
+  '[&::-webkit-scrollbar]:w-[8px] [&::-webkit-scrollbar-thumb]:rounded-[4px] [&::-webkit-scrollbar-thumb]:bg-[var(--hairline)]';
+export const SCROLL_AREA = `overflow-y-auto ${SCROLL_BAR}`;
+// Keeps the bar's room while nothing scrolls (an empty track), so that content
+// growing past the box does not narrow it. This web view reserves no room for
+// "scrollbar-gutter: stable".
+export const STEADY_SCROLL_AREA = `overflow-y-scroll ${SCROLL_BAR}`;

@@ -108,6 +108,29 @@ describe('open and closed', () => {
 });
 
 describe('content', () => {
+  it('isolates for direction every name shown inside text, and a name chip takes Enter like a button', async () => {
+    const OVERRIDE = '\u202Eevil';
+    const ayla = record(A, `${OVERRIDE} Ayla`, {
+      data: { status: 'alive', aliases: [{ bad: true }, `${OVERRIDE} alias`], affiliationIds: [C] },
+      body: `Met [[${B}|x]] once.`,
+    });
+    const bilge = record(B, `${OVERRIDE} Bilge`, { body: `about [[${A}|Ayla]]` });
+    const cem = record(C, `${OVERRIDE} Cem`, { type: 'faction' });
+    await show([ayla, bilge, cem], [{ sourceId: A, targetId: B, relationshipType: `odd${OVERRIDE}`, relationshipLabel: `${OVERRIDE} label` }], ayla);
+    const isolated = [...panel()!.querySelectorAll('bdi')].map((bdi) => bdi.textContent);
+    for (const text of [`${OVERRIDE} alias`, `${OVERRIDE} Cem`, `rel.odd${OVERRIDE}`, `${OVERRIDE} Bilge`, `${OVERRIDE} label`]) {
+      expect(isolated).toContain(text);
+    }
+    // The body's chip and the backlink.
+    expect(isolated.filter((text) => text === `${OVERRIDE} Bilge`)).toHaveLength(3);
+    expect(panel()!.textContent).toContain(`nam-ı diğer "${OVERRIDE} alias"`);
+
+    const chip = byText(panel()!, `@${OVERRIDE} Cem`, '[role=button]')!;
+    expect(chip.tabIndex).toBe(0);
+    await act(async () => void chip.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })));
+    expect(store().selectedEntity).toBe(cem);
+  });
+
   it('shows the blocks of a record in English, with chips and backlinks that select', async () => {
     const ayla = record(A, 'Ayla', {
       data: { status: 'dead', aliases: ['Kor'], affiliationIds: [C, GONE] },
@@ -128,7 +151,7 @@ describe('content', () => {
       [GONE, '@Lost'],
     ]);
 
-    await click(byText(panel()!, '@Cem', 'button'));
+    await click(byText(panel()!, '@Cem', '[role=button]'));
     expect(store().selectedEntity).toBe(cem);
     expect(panel()!.textContent).toContain('Faction · #ccccc');
     await act(async () => store().setSelectedEntity(ayla));
@@ -289,7 +312,7 @@ describe('delete', () => {
     await click(byText(confirmation()!, 'İptal', 'button'));
     expect(confirmation()).toBeNull();
     await click(byText(panel()!, '✕', 'button'));
-    await click(byText(panel()!, '@Bilge', 'button'));
+    await click(byText(panel()!, '@Bilge', '[role=button]'));
     expect(store().selectedEntity).toBe(bilge);
     expect(confirmation()).toBeNull();
     expect(writes).toEqual(['selected Bilge']);
@@ -315,6 +338,13 @@ describe('image upload', () => {
     expect(chooserOpen()).toBe(false);
     await click(panel()!.querySelector('[data-testid=add-image]'));
     expect(chooserOpen()).toBe(true);
+    // The row's own button, in the page's style and language, opens the hidden field's chooser.
+    const field = panel()!.querySelector<HTMLInputElement>('input[type=file]')!;
+    const opened = vi.spyOn(field, 'click').mockImplementation(() => undefined);
+    const button = panel()!.querySelector<HTMLButtonElement>('[data-testid=choose-image]')!;
+    expect([button.textContent, document.activeElement === button, field.className]).toEqual(['İçe Aktar', true, 'hidden']);
+    await click(button);
+    expect(opened).toHaveBeenCalledTimes(1);
     await choose(png());
     expect(cloud.uploadImage).toHaveBeenCalledWith(expect.any(File), USER.id, A);
     const grown = { ...ayla, imagePaths: ['data:image/png;base64,AA==', ADDRESS] };

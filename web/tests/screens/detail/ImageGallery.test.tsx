@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { useAppStore } from '../../../src/store';
 import { ImageGallery } from '../../../src/screens/detail/ImageGallery';
@@ -73,6 +74,26 @@ describe('viewer', () => {
     const container = await render(<ImageGallery images={IMAGES.slice(0, 1)} />);
     await click(thumbnails(container)[0]!);
     expect([...viewer()!.querySelectorAll('button')].map((button) => button.textContent)).toEqual(['✕']);
+  });
+
+  it('shows a quiet placeholder for an image that cannot be loaded, in its tile and in the viewer', async () => {
+    const container = await render(<ImageGallery images={IMAGES} />);
+    const failing = thumbnails(container)[1]!.querySelector('img')!;
+    await act(async () => void failing.dispatchEvent(new Event('error')));
+    expect(failing.className).toBe('hidden');
+    expect(failing.getAttribute('src')).toBe(IMAGES[1]);
+    expect(thumbnails(container).map((tile) => tile.querySelector('[data-testid=image-placeholder]') !== null)).toEqual([false, true, false]);
+
+    await click(thumbnails(container)[1]!);
+    await act(async () => void viewer()!.querySelector('img')!.dispatchEvent(new Event('error')));
+    const placeholder = viewer()!.querySelector('[data-testid=image-placeholder]')!;
+    expect(placeholder.className).toContain('bg-[var(--card)]');
+    // Like the image itself, a click on it does not close the viewer; the next image shows as usual.
+    await click(placeholder);
+    expect(viewer()).not.toBeNull();
+    await click(byText(viewer()!, '›', 'button'));
+    expect(shownImage()).toBe(IMAGES[2]);
+    expect(viewer()!.querySelector('[data-testid=image-placeholder]')).toBeNull();
   });
 
   it('goes away with the gallery', async () => {

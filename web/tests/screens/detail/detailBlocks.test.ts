@@ -62,8 +62,15 @@ describe('blocks per type', () => {
 
   it('the header: type label, "#" and the first five characters of the id, name and first alias', () => {
     const header = detailBlocks(record(A, { type: 'faction', name: 'Kuzey', data: { aliases: ['Buz', 'Kar'] } }), [], [], 'en')[0];
-    expect(header).toEqual({ kind: 'header', caption: 'Faction · #aaaaa', name: 'Kuzey', alias: 'aka "Buz"' });
-    expect(detailBlocks(record(A, { data: { aliases: [] } }), [], [], 'tr')[0]).toMatchObject({ caption: 'Karakter · #aaaaa', alias: '' });
+    expect(header).toEqual({ kind: 'header', caption: 'Faction · #aaaaa', name: 'Kuzey', alias: { caption: 'aka', name: 'Buz' } });
+    expect(detailBlocks(record(A, { data: { aliases: [] } }), [], [], 'tr')[0]).toMatchObject({ caption: 'Karakter · #aaaaa', alias: null });
+  });
+
+  it('leaves out alias entries that are not text', () => {
+    const aliasOf = (aliases: unknown) => (detailBlocks(record(A, { data: { aliases } }), [], [], 'tr')[0] as { alias: unknown }).alias;
+    expect(aliasOf([{ name: 'x' }, 7, 'Gece Kuşu'])).toEqual({ caption: 'nam-ı diğer', name: 'Gece Kuşu' });
+    expect(aliasOf([{ name: 'x' }, null])).toBeNull();
+    expect(aliasOf('Gece Kuşu')).toBeNull();
   });
 
   it('tags, images, body and backlinks appear in that order when present', () => {

@@ -5,7 +5,7 @@ import { useAppStore, type Entity, type Link } from '../../../src/store';
 import { loadLocalPersist } from '../../../src/host';
 import { SYNC_QUEUE_KEY, loadCloudApi } from '../../../src/cloud';
 import { EntryEditor } from '../../../src/screens/editor/EntryEditor';
-import { byText, cleanup, click, deferred, render, settle, submit, typeInto } from '../dom';
+import { byText, chooseInDropDown, cleanup, click, deferred, openDropDown, render, settle, submit, typeInto } from '../dom';
 
 vi.mock('../../../src/host', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../../../src/host')>()),
@@ -103,11 +103,8 @@ describe('a new record', () => {
     await typeInto(field(container, 'Etiketler (virgülle ayır)'), ' a, ,b ,a,');
 
     // A row: type and label first, then the target.
-    const select = container.querySelector('select')!;
-    await act(async () => {
-      select.value = 'ally';
-      select.dispatchEvent(new Event('change', { bubbles: true }));
-    });
+    const typeChoice = container.querySelector('[role=combobox][aria-label="İlişkiler"]')!;
+    await chooseInDropDown(typeChoice, 'Müttefik');
     await typeInto(container.querySelector('input[placeholder="Açıklama (opsiyonel)"]'), 'old friends');
     await typeInto(container.querySelector('input[placeholder="Bir kayıt ara..."]'), 'AY');
     const matches = container.querySelector('[data-testid=relationship-matches]')!;
@@ -115,7 +112,7 @@ describe('a new record', () => {
     await click(matches.querySelector('button'));
     expect(container.querySelector('[data-testid=relationship-rows]')!.textContent).toBe('→AylaMüttefik"old friends"kaldır');
     expect((container.querySelector('input[placeholder="Bir kayıt ara..."]') as HTMLInputElement).value).toBe('');
-    expect(select.value).toBe('custom');
+    expect(typeChoice.textContent).toBe('Özel');
 
     // A mention through "@" completion.
     const body = field(container, 'Gövde Metni (bir kayda atıf yapmak için @ yazın)') as HTMLTextAreaElement;
@@ -234,7 +231,7 @@ describe('editing', () => {
     const container = await render(<EntryEditor onClose={onClose} editEntity={edited} presetType="character" />);
     expect(container.querySelector('h3')!.textContent).toBe('Kaydı Düzenle');
     expect(byText(container, 'Karakter', 'button')).toBeNull();
-    expect((field(container, 'Durum') as HTMLSelectElement).value).toBe('dead');
+    expect(field(container, 'Durum')!.textContent).toBe('Ölü');
     expect((field(container, 'Nam-ı Diğer (virgülle ayır)') as HTMLInputElement).value).toBe('Kara');
     expect((field(container, 'Etiketler (virgülle ayır)') as HTMLInputElement).value).toBe('x, y');
     expect(container.querySelector('[data-testid=relationship-rows]')!.textContent).toBe('←BoraDüşman"feud"kaldır');
@@ -261,6 +258,26 @@ describe('editing', () => {
     ]);
     expect(cloud.updateEntity).toHaveBeenCalledWith(AYLA, expect.objectContaining({ id: AYLA, name: 'Ayla' }));
     expect(JSON.parse(localStorage.getItem(SYNC_QUEUE_KEY)!)[0].action).toBe('update');
+  });
+
+  it('shows an imported status as an extra choice and saves what it shows; leaves out list entries that are not text', async () => {
+    const odd = entity(AYLA, 'Ayla', { data: { status: 'kayıp', aliases: [{ x: 1 }, 'Kara', 7] }, tags: [{} as unknown as string, 'x'] });
+    useAppStore.setState({ entities: [odd] });
+    const container = await render(<EntryEditor onClose={vi.fn()} editEntity={odd} presetType="character" />);
+    const status = field(container, 'Durum');
+    expect(status!.textContent).toBe('kayıp');
+    expect(await openDropDown(status)).toEqual(['Hayatta', 'Ölü', 'Bilinmiyor', 'kayıp']);
+    expect((field(container, 'Nam-ı Diğer (virgülle ayır)') as HTMLInputElement).value).toBe('Kara');
+    expect((field(container, 'Etiketler (virgülle ayır)') as HTMLInputElement).value).toBe('x');
+
+    // Another choice and back: the stored value stays on offer.
+    await chooseInDropDown(status, 'Ölü');
+    expect(status!.textContent).toBe('Ölü');
+    await chooseInDropDown(status, 'kayıp');
+    await submit(container.querySelector('form'));
+    await settle();
+    expect(store().entities[0]!.data).toEqual({ status: 'kayıp', aliases: ['Kara'], affiliationIds: [] });
+    expect(store().entities[0]!.tags).toEqual(['x']);
   });
 
   it('"✕" and the cancel button close without writing', async () => {

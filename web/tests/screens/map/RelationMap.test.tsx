@@ -6,7 +6,7 @@ import { loadLocalPersist } from '../../../src/host/loadLocalPersist';
 import { loadCloudApi } from '../../../src/cloud/loadCloudApi';
 import { SYNC_QUEUE_KEY } from '../../../src/cloud';
 import { RelationMap } from '../../../src/screens/map/RelationMap';
-import { byText, cleanup, click, render, settle, typeInto } from '../dom';
+import { byText, cleanup, click, openDropDown, render, settle, typeInto } from '../dom';
 
 vi.mock('../../../src/host/loadLocalPersist', () => ({ loadLocalPersist: vi.fn() }));
 vi.mock('../../../src/cloud/loadCloudApi', () => ({ loadCloudApi: vi.fn() }));
@@ -146,10 +146,10 @@ describe('view', () => {
       { sourceId: 'c', targetId: 'elsewhere' },
     ];
     const container = await openMap([A, B], links);
-    expect(container.querySelector('select')).toBeNull();
+    expect(container.querySelector('[role=combobox]')).toBeNull();
     expect(container.querySelector('[data-testid=link-count]')!.textContent).toBe('1 bağlantı');
     await act(async () => store().setEntities([A, B, C]));
-    expect([...container.querySelectorAll('option')].map((o) => o.textContent)).toEqual(['Tüm etiketler', 'kuzey']);
+    expect(await openDropDown(container.querySelector('[role=combobox]'))).toEqual(['Tüm etiketler', 'kuzey']);
     expect(container.querySelector('[data-testid=link-count]')!.textContent).toBe('2 bağlantı');
   });
 
@@ -171,11 +171,11 @@ describe('in English', () => {
     const container = await openMap([A, B, C], [{ sourceId: 'a', targetId: 'b' }, { sourceId: 'b', targetId: 'c', relationshipType: 'mentor' }]);
     const buttons = [...container.querySelectorAll('button')];
     expect(buttons.map((b) => b.textContent)).toEqual([
-      'All', 'Character', 'Faction', 'Lore', 'Family', 'Location', 'Item', 'Event', 'Organization', '🧶 Add Link', '−', '100%', '+', '',
+      'All', 'Character', 'Faction', 'Lore', 'Family', 'Location', 'Item', 'Event', 'Organization', 'All tags', '🧶 Add Link', '−', '100%', '+', '',
     ]);
     expect(buttons.slice(-4).map((b) => b.title)).toEqual(['Zoom Out', 'Reset zoom', 'Zoom In', 'Fit graph']);
     expect(container.textContent).toContain('Filter:');
-    expect([...container.querySelectorAll('option')].map((o) => o.textContent)).toEqual(['All tags', 'kuzey']);
+    expect(await openDropDown(container.querySelector('[role=combobox]'))).toEqual(['All tags', 'kuzey']);
     expect(container.querySelector('input')!.placeholder).toBe('Search node...');
     expect(container.querySelector('[data-testid=link-count]')!.textContent).toBe('2 connection(s)');
     expect([...container.querySelectorAll('[data-testid=caption-layer] text')].map((t) => t.textContent)).toEqual(['Mentor']);
