@@ -1,6 +1,6 @@
 import { useMemo, useState } from 'react';
 import { useAppStore, type Lang } from '../../store';
-import { relationBadgeColor, relationLabel, translateKey } from '../../texts';
+import { isRelationType, relationBadgeColor, relationLabel, translateKey } from '../../texts';
 import { connectionRows, type ConnectionRow } from './sidebarModel';
 import { deleteConnection } from './sidebarActions';
 import { SCROLL_AREA } from './sidebarStyles';
@@ -15,23 +15,24 @@ function ConnectionLine({ row, lang }: { row: ConnectionRow; lang: Lang }) {
   const { link } = row;
   const type = link.relationshipType;
   // Every source name takes its full 60 px, so the arrows and the target
-  // names line up; a target name gives way when a badge needs the room: a
-  // known type's badge always shows its whole label, and only a long unknown
-  // one (an import can hold any text) is cut. Names are isolated for
-  // direction, so one written right to left cannot reorder the row.
+  // names line up. A target name gives way when the badge and the delete
+  // button need the room, and so does a long unknown type's badge (an import
+  // can hold any text), each down to a few characters; a known type's badge
+  // always shows its whole label. Names are isolated for direction, so one
+  // written right to left cannot reorder the row.
   return (
-    <div className="flex items-center gap-1 px-2 text-[11px] text-[var(--ink)]" style={{ height: ROW_HEIGHT }}>
+    <div className="flex items-center gap-1 px-[6px] text-[11px] text-[var(--ink)]" style={{ height: ROW_HEIGHT }}>
       <span data-testid="connection-source" className="w-[60px] shrink-0 truncate">
         <bdi>{row.sourceName}</bdi>
       </span>
       <span className="shrink-0 text-[var(--ink-soft)]">→</span>
-      <span data-testid="connection-target" className="min-w-0 basis-[60px] truncate">
+      <span data-testid="connection-target" className="min-w-[20px] basis-[60px] truncate">
         <bdi>{row.targetName}</bdi>
       </span>
       {type !== undefined && (
         <span
           data-testid="relation-badge"
-          className="max-w-[64px] shrink-0 truncate rounded-[2px] px-1 font-mono text-[9px] text-[var(--card)]"
+          className={`max-w-[64px] truncate rounded-[2px] px-1 font-mono text-[9px] text-[var(--card)] ${isRelationType(type) ? 'shrink-0' : 'min-w-[20px]'}`}
           style={{ background: relationBadgeColor(type) }}
         >
           <bdi>{relationLabel(type, lang)}</bdi>
@@ -61,7 +62,7 @@ export function ConnectionsList() {
     <div
       data-testid="connections-list"
       onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
-      className={`mx-[12px] my-1 max-h-[200px] border border-[var(--hairline)] bg-[var(--card)] ${SCROLL_AREA}`}
+      className={`mx-[8px] my-1 max-h-[200px] border border-[var(--hairline)] bg-[var(--card)] ${SCROLL_AREA}`}
     >
       {rows.length === 0 ? (
         <div className="py-3 text-center text-[11px] text-[var(--ink-soft)]">{translateKey('sidebar.noConnections', lang)}</div>
