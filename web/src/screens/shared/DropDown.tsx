@@ -163,9 +163,8 @@ export function DropDown({ value, options, onChange, className, listClassName = 
       event.preventDefault();
       event.stopPropagation();
       close();
-    } else if (key === 'Tab') {
-      choose(active);
     }
+    // Tab leaves the control as usual; the list closes with the focus going (no change).
   };
 
   return (
