@@ -5,6 +5,7 @@ import { useAppStore, type Entity, type Link } from '../../../src/store';
 import { loadLocalPersist } from '../../../src/host';
 import { SYNC_QUEUE_KEY, loadCloudApi } from '../../../src/cloud';
 import { EntryEditor } from '../../../src/screens/editor/EntryEditor';
+import { relationLabel } from '../../../src/texts';
 import { byText, chooseInDropDown, cleanup, click, deferred, openDropDown, render, settle, submit, typeInto } from '../dom';
 
 vi.mock('../../../src/host', async (importOriginal) => ({
@@ -298,11 +299,7 @@ describe('relationship rows while the editor is open', () => {
     [...container.querySelectorAll('[data-testid=relationship-rows] li')].map((row) => row.textContent);
 
   async function addRow(container: HTMLElement, search: string, type: string) {
-    const select = container.querySelector<HTMLSelectElement>('select[aria-label="İlişkiler"]')!;
-    await act(async () => {
-      select.value = type;
-      select.dispatchEvent(new Event('change', { bubbles: true }));
-    });
+    await chooseInDropDown(container.querySelector('[role=combobox][aria-label="İlişkiler"]'), relationLabel(type, 'tr'));
     await typeInto(container.querySelector('input[placeholder="Bir kayıt ara..."]'), search);
     await click(container.querySelector('[data-testid=relationship-matches] button'));
   }
