@@ -119,3 +119,42 @@ x11.XCloseDisplay(display)
 export async function closeWindow(display, windowId) {
   await run('python3', ['-c', CLOSE_WINDOW, windowId], { env: { ...process.env, DISPLAY: display }, timeout: 15_000 });
 }
+
+// The window role GTK gives every file chooser dialog. The export's save
+// dialog has no title of its own (the platform's default shows, the same as
+// the main window's), so tests find it by this role.
+export const FILE_CHOOSER_ROLE = 'GtkFileChooserDialog';
+
+async function windowRole(display, windowId) {
+  try {
+    const { stdout } = await run('xprop', ['-id', windowId, 'WM_WINDOW_ROLE'], { env: { ...process.env, DISPLAY: display }, timeout: 15_000 });
+    return /= "(.*)"$/m.exec(stdout)?.[1] ?? null;
+  } catch {
+    return null; // the window went away meanwhile
+  }
+}
+
+// Ids of the visible windows with that role.
+export async function findWindowsWithRole(display, role) {
+  const found = [];
+  for (const id of await findWindows(display, '.*')) {
+    if ((await windowRole(display, id)) === role) found.push(id);
+  }
+  return found;
+}
+
+// Waits until a file chooser dialog is shown; answers its id.
+export async function waitForFileChooser(display, timeoutMs = 15_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const [id] = await findWindowsWithRole(display, FILE_CHOOSER_ROLE);
+    if (id) return id;
+    if (Date.now() > deadline) throw new Error('no file chooser dialog was shown');
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+export async function windowName(display, windowId) {
+  const { stdout } = await xdotool(display, ['getwindowname', windowId]);
+  return stdout.replace(/\n$/, '');
+}
