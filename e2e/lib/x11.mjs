@@ -158,3 +158,11 @@ export async function windowName(display, windowId) {
   const { stdout } = await xdotool(display, ['getwindowname', windowId]);
   return stdout.replace(/\n$/, '');
 }
+
+// A real click of the left button at a point of a window (its own
+// coordinates), after the pointer has rested there a moment, as a hand's does.
+export async function clickInWindow(display, windowId, x, y) {
+  await xdotool(display, ['mousemove', '--window', windowId, String(Math.round(x)), String(Math.round(y))]);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  await xdotool(display, ['click', '1']);
+}
