@@ -8,9 +8,17 @@ import { after, before, test } from 'node:test';
 
 import { launchForTest, startDisplay, waitFor } from './lib/app.mjs';
 import { callOutcome, invokeInPage, startInvokeInPage } from './lib/page.mjs';
-import { answerSaveDialog, cancelDialog, findWindows, focus, keys, waitForWindow } from './lib/x11.mjs';
-
-const EXPORT_DIALOG = '^Quorvane .* Export$';
+import {
+  FILE_CHOOSER_ROLE,
+  answerSaveDialog,
+  cancelDialog,
+  findWindows,
+  findWindowsWithRole,
+  focus,
+  keys,
+  waitForFileChooser,
+  windowName,
+} from './lib/x11.mjs';
 
 let screen;
 before(async () => {
@@ -53,7 +61,9 @@ test('export_json writes the exact bytes through the save dialog, replaces, and 
   const content = '{\n  "ad": "Çığ Şölen İğdır ğüşöçı",\n  "not": "🐉 \\"alıntı\\" \\\\ sonu"\n}';
 
   await startInvokeInPage(session, 'first', 'export_json', { defaultName: 'Aşağı Diyar.json', content });
-  const dialog = await waitForWindow(screen.display, EXPORT_DIALOG);
+  const dialog = await waitForFileChooser(screen.display);
+  // No title of its own: the platform's default, the application's name.
+  assert.equal(await windowName(screen.display, dialog), 'Quorvane');
   // The window is not blocked while the dialog is open.
   assert.deepEqual(await invokeInPage(session, 'get_session'), { fulfilled: true, value: null, status: 200 });
   await answerSaveDialog(screen.display, dialog, target);
@@ -63,7 +73,7 @@ test('export_json writes the exact bytes through the save dialog, replaces, and 
 
   writeFileSync(target, 'eski içerik, daha uzun olan eski içerik');
   await startInvokeInPage(session, 'again', 'export_json', { defaultName: '', content: 'yeni' });
-  const second = await waitForWindow(screen.display, EXPORT_DIALOG);
+  const second = await waitForFileChooser(screen.display);
   await answerSaveDialog(screen.display, second, target, { replace: true });
   assert.deepEqual(await waitFor(() => callOutcome(session, 'again'), { timeoutMs: 15_000 }), {
     fulfilled: true,
@@ -73,14 +83,14 @@ test('export_json writes the exact bytes through the save dialog, replaces, and 
 
   const untouched = path.join(profile.root, 'iptal.json');
   await startInvokeInPage(session, 'cancelled', 'export_json', { defaultName: 'iptal.json', content: 'x' });
-  const third = await waitForWindow(screen.display, EXPORT_DIALOG);
+  const third = await waitForFileChooser(screen.display);
   await cancelDialog(screen.display, third);
   assert.deepEqual(await waitFor(() => callOutcome(session, 'cancelled'), { timeoutMs: 15_000 }), {
     fulfilled: true,
     value: null,
   });
   assert.equal(existsSync(untouched), false);
-  assert.equal((await findWindows(screen.display, EXPORT_DIALOG)).length, 0);
+  assert.equal((await findWindowsWithRole(screen.display, FILE_CHOOSER_ROLE)).length, 0);
 });
 
 // The desktop's default handler for https addresses is, in this profile, a

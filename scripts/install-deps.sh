@@ -8,7 +8,11 @@ build_packages=(
   build-essential cmake ninja-build pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev nlohmann-json3-dev libvips-dev libvips-tools
   libbrotli-dev libsqlite3-dev libcrypt-dev librsvg2-bin librsvg2-common
-  libegl-dev libgl1-mesa-dri fonts-dejavu-core fonts-noto-color-emoji
+  libegl-dev libgl1-mesa-dri
+  # Glyphs for every character of the page's texts: DejaVu for the letters and
+  # symbols, Noto for the pictographs, WenQuanYi Micro Hei (the smallest font
+  # with the full-width forms) for "＋".
+  fonts-dejavu-core fonts-noto-color-emoji fonts-wqy-microhei
 )
 # Never xdg-desktop-portal-gtk: dialogs must stay in-process so tests can answer them.
 test_packages=(

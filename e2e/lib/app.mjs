@@ -1,5 +1,6 @@
 // Running the real program under test: an isolated profile, a display, a
 // driver and one WebDriver session on the program's own window.
+import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -173,4 +174,26 @@ export async function waitFor(check, { timeoutMs = 10_000, intervalMs = 50, what
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
     await sleep(intervalMs);
   }
+}
+
+// The shipped program (no automation) beside the test build, started with the
+// profile's folders on the display: for what only the real program shows, such
+// as the web view's own file chooser. Answers { pid, stop }.
+export function startProgram(display, profile) {
+  const binary = path.join(path.dirname(automationBinary()), 'quorvane');
+  const child = spawn(binary, [], { env: profileEnv(display, profile), stdio: 'ignore' });
+  track(child.pid);
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  return {
+    pid: child.pid,
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) {
+        child.kill('SIGTERM');
+        const timer = setTimeout(() => child.kill('SIGKILL'), 5_000);
+        await exited;
+        clearTimeout(timer);
+      }
+      untrack(child.pid);
+    },
+  };
 }

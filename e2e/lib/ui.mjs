@@ -3,7 +3,7 @@
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { waitFor } from './app.mjs';
-import { findWindows, focus, keys, type, waitForWindow } from './x11.mjs';
+import { FILE_CHOOSER_ROLE, findWindows, findWindowsWithRole, focus, keys, type, waitForFileChooser } from './x11.mjs';
 
 // The W3C web element identifier key.
 const W3C_ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
@@ -129,9 +129,11 @@ export function alertsShown(session) {
   return session.execute('return window.__qvAlerts');
 }
 
-// The native message boxes that are open: windows named like the main one.
+// The native message boxes that are open: windows named like the main one,
+// other than a file chooser (which has no title of its own either).
 export async function messageBoxes(display, mainWindowId) {
-  return (await findWindows(display, '^Quorvane$')).filter((id) => id !== mainWindowId);
+  const choosers = await findWindowsWithRole(display, FILE_CHOOSER_ROLE);
+  return (await findWindows(display, '^Quorvane$')).filter((id) => id !== mainWindowId && !choosers.includes(id));
 }
 
 export async function closeMessageBoxes(display, mainWindowId) {
@@ -165,7 +167,7 @@ async function confirmUntilClosed(display, windowId) {
 // The export's save dialog: keeps the suggested name and saves it in `folder`
 // (typed in front of the name), so the written file's name is the suggestion.
 export async function saveWithSuggestedName(display, folder) {
-  const windowId = await waitForWindow(display, '^Quorvane — Export$');
+  const windowId = await waitForFileChooser(display);
   await focus(display, windowId);
   await keys(display, 'Home');
   await type(display, folder.endsWith('/') ? folder : `${folder}/`);

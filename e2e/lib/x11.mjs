@@ -151,7 +151,54 @@ export async function popupWindows(display) {
   return found;
 }
 
+// The window role GTK gives every file chooser dialog. The export's save
+// dialog has no title of its own (the platform's default shows, the same as
+// the main window's), so tests find it by this role.
+export const FILE_CHOOSER_ROLE = 'GtkFileChooserDialog';
+
+async function windowRole(display, windowId) {
+  try {
+    const { stdout } = await run('xprop', ['-id', windowId, 'WM_WINDOW_ROLE'], { env: { ...process.env, DISPLAY: display }, timeout: 15_000 });
+    return /= "(.*)"$/m.exec(stdout)?.[1] ?? null;
+  } catch {
+    return null; // the window went away meanwhile
+  }
+}
+
+// Ids of the visible windows with that role.
+export async function findWindowsWithRole(display, role) {
+  const found = [];
+  for (const id of await findWindows(display, '.*')) {
+    if ((await windowRole(display, id)) === role) found.push(id);
+  }
+  return found;
+}
+
 // A real click of a mouse button (1 left, 3 right) at a point of the screen.
 export async function clickScreen(display, x, y, button = 1) {
   await xdotool(display, ['mousemove', String(Math.round(x)), String(Math.round(y)), 'click', String(button)]);
+}
+
+// Waits until a file chooser dialog is shown; answers its id.
+export async function waitForFileChooser(display, timeoutMs = 15_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const [id] = await findWindowsWithRole(display, FILE_CHOOSER_ROLE);
+    if (id) return id;
+    if (Date.now() > deadline) throw new Error('no file chooser dialog was shown');
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+export async function windowName(display, windowId) {
+  const { stdout } = await xdotool(display, ['getwindowname', windowId]);
+  return stdout.replace(/\n$/, '');
+}
+
+// A real click of the left button at a point of a window (its own
+// coordinates), after the pointer has rested there a moment, as a hand's does.
+export async function clickInWindow(display, windowId, x, y) {
+  await xdotool(display, ['mousemove', '--window', windowId, String(Math.round(x)), String(Math.round(y))]);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  await xdotool(display, ['click', '1']);
 }

@@ -100,6 +100,29 @@ describe('requests', () => {
     expect(toCloudRow(record, 'user-1', 'current').universe_id).toBe('current');
   });
 
+  it('updateOwnEntity changes what the host updates of this user\'s row, and nothing else', async () => {
+    const cloudRow = toCloudRow(record, USER_ID, 'current');
+    await api.createEntity(cloudRow);
+    const again = { ...cloudRow, name: 'Ada II', body: 'yeni', tags: ['t2'], data: { status: 'dead' }, type: 'lore', universe_id: 'elsewhere' };
+    expect(await api.updateOwnEntity(again)).toMatchObject({ name: 'Ada II', type: 'character', universe_id: 'current' });
+    expect(await rows('entities')).toEqual([
+      expect.objectContaining({ ...cloudRow, name: 'Ada II', body: 'yeni', tags: ['t2'], data: { status: 'dead' } }),
+    ]);
+    const update = (await requests()).find((e) => e.method === 'PATCH')!;
+    expect(update).toMatchObject({
+      query: { id: `eq.${record.id}`, user_id: `eq.${USER_ID}`, select: '*' },
+      body: { name: 'Ada II', data: { status: 'dead' }, body: 'yeni', tags: ['t2'] },
+    });
+  });
+
+  it('updateOwnEntity leaves another user\'s row alone and throws, as for a missing row', async () => {
+    const theirs = toCloudRow(record, 'someone-else');
+    await api.createEntity(theirs);
+    await expect(api.updateOwnEntity({ ...toCloudRow(record, USER_ID), name: 'Mine now' })).rejects.toMatchObject({ code: 'PGRST116' });
+    await expect(api.updateOwnEntity(toCloudRow({ ...record, id: 'never-sent' }, USER_ID))).rejects.toMatchObject({ code: 'PGRST116' });
+    expect(await rows('entities')).toEqual([expect.objectContaining(theirs)]);
+  });
+
   it('updateEntity changes the row by id; a missing row is an error', async () => {
     const cloudRow = toCloudRow(record, 'user-1');
     await expect(api.updateEntity(record.id, cloudRow)).rejects.toMatchObject({
@@ -241,6 +264,18 @@ describe('uploadImage', () => {
   ])('refuses a file with %s and sends nothing', async (_, type) => {
     await expect(api.uploadImage(new File(['<b>x</b>'], 'x.png', { type }), USER_ID, RECORD_ID)).rejects.toThrow(/Not an image/);
     expect(await requests()).toEqual([]);
+  });
+
+  it('a file without a type whose bytes are an image goes with the type its bytes show, under the whole name', async () => {
+    const bytes = new Uint8Array([0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x4a, 0x46, 0x49, 0x46]);
+    const address = await api.uploadImage(new File([bytes], 'kroki'), USER_ID, RECORD_ID);
+    const object = new RegExp(`/images/${USER_ID}/${RECORD_ID}/(${UUID})\\.kroki$`).exec(address);
+    expect(object, address).not.toBeNull();
+    const [entry] = await requests();
+    expect(entry.body).toMatchObject({ type: 'image/jpeg', size: bytes.length, name: 'kroki' });
+    const served = await fetch(address);
+    expect(served.headers.get('content-type')).toBe('image/jpeg');
+    expect(new Uint8Array(await served.arrayBuffer())).toEqual(bytes);
   });
 
   it('never replaces an existing object', async () => {

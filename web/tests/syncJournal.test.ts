@@ -34,14 +34,15 @@ beforeEach(() => localStorage.clear());
 describe('journal', () => {
   it('appends entries with their keys in order, a fresh id, retries 0 and a UTC time', () => {
     enqueueChange({ id: 'c1', entityId: 'e1', action: 'create', payload: recordPayload(record) });
-    enqueueChange({ id: 'c2', entityId: 'e1', action: 'delete', payload: { id: 'e1' } });
+    // Another record's: a delete of e1 would supersede its create.
+    enqueueChange({ id: 'c2', entityId: 'e2', action: 'delete', payload: { id: 'e2' } });
     const queue = loadSyncQueue();
     expect(queue).toHaveLength(2);
     expect(Object.keys(queue[0])).toEqual(['id', 'entityId', 'action', 'payload', 'retries', 'createdAt']);
     expect(Object.keys(queue[0].payload)).toEqual([
       'id', 'universeId', 'type', 'name', 'data', 'body', 'tags', 'imagePaths', 'createdAt', 'updatedAt',
     ]);
-    expect(queue[1]).toMatchObject({ id: 'c2', action: 'delete', payload: { id: 'e1' }, retries: 0 });
+    expect(queue[1]).toMatchObject({ id: 'c2', action: 'delete', payload: { id: 'e2' }, retries: 0 });
     expect(queue[1].createdAt).toMatch(ISO_MS_Z);
     // Stored as the plain JSON text of the list.
     expect(JSON.parse(localStorage.getItem(SYNC_QUEUE_KEY)!)).toEqual(queue);
@@ -140,17 +141,25 @@ describe('record write to the hosted backend', () => {
     expect(loadSyncQueue().map((c) => c.action)).toEqual(['update', 'delete']);
   });
 
-  it('a journal that cannot be written stops the write before anything is sent', async () => {
+  it('a journal that cannot be written still sends the write, whose outcome sets the status', async () => {
     const store = createAppStore();
-    const send = vi.fn();
+    const { api, pending } = controllableApi();
     vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
       throw new DOMException('full', 'QuotaExceededError');
     });
-    await expect(
-      mirrorRecordWrite({ entityId: 'e', action: 'delete', payload: { id: 'e' } }, send, { store, load: async () => ({}) as CloudApi }),
-    ).rejects.toThrow('full');
-    expect(send).not.toHaveBeenCalled();
-    expect(store.getState()).toMatchObject({ syncStatus: 'synced', pendingCount: 0 });
+    const deps = { store, load: async () => api };
+    const failed = mirrorRecordWrite({ entityId: 'e', action: 'delete', payload: { id: 'e' } }, (c) => c.deleteEntity('e'), deps);
+    await vi.waitFor(() => expect(pending).toHaveLength(1));
+    pending[0]!.reject({ code: '', message: 'TypeError: Failed to fetch' });
+    await expect(failed).resolves.toBe(false);
+    expect(store.getState()).toMatchObject({ syncStatus: 'offline', pendingCount: 1 });
+
+    const sent = mirrorRecordWrite({ entityId: 'e', action: 'update', payload: recordPayload(record) }, (c) => c.updateEntity('e', {} as never), deps);
+    await vi.waitFor(() => expect(pending).toHaveLength(2));
+    pending[1]!.resolve();
+    await expect(sent).resolves.toBe(true);
+    expect(store.getState()).toMatchObject({ syncStatus: 'synced', pendingCount: 1 });
+    expect(loadSyncQueue()).toEqual([]);
   });
 
   it('an unconfigured build cannot load the cloud module, so the write goes offline', async () => {

@@ -32,8 +32,9 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
 
 // Main thread.
 void show_dialog(const bridge::SaveRequest& request, OpenDialog* open) {
-    // No owner window: the system places it, and it blocks nothing.
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(EXPORT_DIALOG_TITLE, nullptr, GTK_FILE_CHOOSER_ACTION_SAVE,
+    // No title and no owner window: the system's default title shows, the
+    // system places it, and it blocks nothing.
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SAVE,
                                                     "_Cancel", GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT,
                                                     nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);

@@ -1,5 +1,6 @@
 // The export command's save dialog over GTK's own file chooser. The chooser
-// stays in this process (no portal), so tests can answer it by its title.
+// stays in this process (no portal), so tests can find it (by the window role
+// GTK gives every file chooser) and answer it.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -7,8 +8,6 @@
 #include "bridge/save_dialog.hpp"
 
 namespace qv::host::gtk {
-
-inline constexpr const char* EXPORT_DIALOG_TITLE = "Quorvane — Export";
 
 // The dialog's one file-type filter: the request's name, and the names that
 // end in "." + one of its extensions, letter case included ("*.json" shows

@@ -1,5 +1,6 @@
 import { createClient } from '@supabase/supabase-js';
 import type { Link } from '../store';
+import { uploadImageType } from './imageType';
 import { encodeObjectPath, imageObjectPath, toCloudLinkRow } from './rows';
 import type { CloudConfig, CloudEntityRow, CloudError, CloudUniverseRow } from './types';
 
@@ -25,6 +26,25 @@ export function createCloudApi(config: CloudConfig) {
       return data as CloudEntityRow;
     },
 
+    /**
+     * Updates what the host updates of a record it holds (name, data, body,
+     * tags) in the row of that id and that user; the import's write of a
+     * record the backend already holds. No such row (none, or another
+     * user's) is an error, and nothing changes.
+     */
+    async updateOwnEntity(row: CloudEntityRow): Promise<CloudEntityRow> {
+      const { name, data, body, tags } = row;
+      const { data: changed, error } = await client
+        .from('entities')
+        .update({ name, data, body, tags })
+        .eq('id', row.id)
+        .eq('user_id', row.user_id)
+        .select()
+        .single();
+      if (error) throw error;
+      return changed as CloudEntityRow;
+    },
+
     /** A missing row is an error: the single-row answer then has zero rows. */
     async updateEntity(id: string, row: CloudEntityRow): Promise<CloudEntityRow> {
       const { data, error } = await client.from('entities').update(row).eq('id', id).select().single();
@@ -39,16 +59,22 @@ export function createCloudApi(config: CloudConfig) {
 
     /**
      * Stores an image file under a new object path (never replacing one) and
-     * answers its public address. Throws for a file that is not an image.
+     * answers its public address. Throws for a file that is not an image: one
+     * whose type is not an image type, or, without a type, whose first bytes
+     * are no known image format.
      */
     async uploadImage(file: File, userId: string, entityId: string): Promise<string> {
-      if (!file.type.startsWith('image/')) throw new Error(`Not an image file: "${file.type}"`);
+      const type = await uploadImageType(file);
+      if (type === null) throw new Error(`Not an image file: "${file.type}"`);
       const bucket = client.storage.from(IMAGE_BUCKET);
       // The client puts the path into both addresses as it is given: it must
       // arrive encoded. The public address is encoded whole by the client
       // (which would encode the "%"s again), so it is built from the bucket's.
       const path = encodeObjectPath(imageObjectPath(userId, entityId, file.name));
-      const { error } = await bucket.upload(path, file, { cacheControl: '3600', upsert: false, contentType: file.type });
+      // The client sends a file with the file's own type, so a type found in
+      // its bytes goes on a copy (which shares the bytes).
+      const body = type === file.type ? file : new File([file], file.name, { type });
+      const { error } = await bucket.upload(path, body, { cacheControl: '3600', upsert: false, contentType: type });
       if (error) throw error;
       return bucket.getPublicUrl('').data.publicUrl + path;
     },

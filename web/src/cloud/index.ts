@@ -1,6 +1,8 @@
 // The cloud module itself (supabase.ts) is only ever loaded through loadCloudApi.
 export { loadCloudApi } from './loadCloudApi';
 export type { CloudApi } from './client';
+export { compactJournal } from './journalCompaction';
+export type { JournalEntry } from './journalCompaction';
 export { encodeObjectPath, imageObjectPath, isLinkInsertDone, toCloudLinkRow, toCloudRow } from './rows';
 export {
   SYNC_QUEUE_KEY,

@@ -1,5 +1,6 @@
 import type { Entity } from '../store';
 import { nowIso } from '../util/ids';
+import { compactJournal } from './journalCompaction';
 
 export const SYNC_QUEUE_KEY = 'sync_queue';
 
@@ -66,6 +67,11 @@ export function saveSyncQueue(queue: readonly QueuedChange[]): void {
   window.localStorage.setItem(SYNC_QUEUE_KEY, JSON.stringify(queue));
 }
 
+/**
+ * Appends a change, dropping the entries it supersedes (compactJournal), so
+ * the journal grows with the records changed rather than with the saves.
+ * Throws when local storage refuses the write; the journal then stays as it was.
+ */
 export function enqueueChange(change: NewChange): void {
   const queue = loadSyncQueue();
   queue.push({
@@ -76,5 +82,5 @@ export function enqueueChange(change: NewChange): void {
     retries: 0,
     createdAt: nowIso(),
   });
-  saveSyncQueue(queue);
+  saveSyncQueue(compactJournal(queue));
 }

@@ -41,16 +41,21 @@ export interface RecordWriteDeps {
 /**
  * A record write to the hosted backend: journal it, then run `send` (the
  * record's request and, for the editor, its link rows) and set the status by
- * whether loading the module or `send` threw. A journal that cannot be written
- * throws before anything is sent. Answers whether the write succeeded.
- * Callers run it only while a user is signed in.
+ * whether loading the module or `send` threw. The journal is the local record
+ * of the change, not its gate: when local storage refuses the entry the write
+ * still goes and its outcome still sets the status. Answers whether the write
+ * succeeded; never rejects. Callers run it only while a user is signed in.
  */
 export async function mirrorRecordWrite(
   write: RecordWrite,
   send: (api: CloudApi) => Promise<unknown>,
   deps: RecordWriteDeps = {},
 ): Promise<boolean> {
-  enqueueChange({ id: newUuid(), entityId: write.entityId, action: write.action, payload: write.payload });
+  try {
+    enqueueChange({ id: newUuid(), entityId: write.entityId, action: write.action, payload: write.payload });
+  } catch {
+    // Local storage is full or unavailable; the journal stays as it was.
+  }
   let succeeded = true;
   try {
     const api = await (deps.load ?? loadCloudApi)();

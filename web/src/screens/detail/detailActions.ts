@@ -23,11 +23,7 @@ export async function deleteRecord(id: string): Promise<void> {
     .then((persist) => persist.deleteEntity(id))
     .catch(() => undefined);
   if (useAppStore.getState().auth.user) {
-    try {
-      await mirrorRecordWrite({ entityId: id, action: 'delete', payload: { id } }, (cloud) => cloud.deleteEntity(id));
-    } catch {
-      // Local storage refused the journal entry: nothing was sent, the status stays.
-    }
+    await mirrorRecordWrite({ entityId: id, action: 'delete', payload: { id } }, (cloud) => cloud.deleteEntity(id));
   }
   const latest = useAppStore.getState();
   if (latest.selectedEntity?.id === id) latest.setSelectedEntity(null);

@@ -84,20 +84,16 @@ export async function saveRecord(form: EditorForm, edited: Entity | null, deps: 
   const user = store.getState().auth.user;
   if (!user) return;
   const row = toCloudRow(record, user.id);
-  try {
-    await mirrorRecordWrite(
-      { entityId: record.id, action: edited ? 'update' : 'create', payload: recordPayload(record) },
-      async (api) => {
-        if (edited) await api.updateEntity(record.id, row);
-        else await api.createEntity(row);
-        for (const link of plan.cloudLinks) {
-          const error = await api.insertCloudLink(link);
-          if (!isLinkInsertDone(error)) console.error('Link error:', error);
-        }
-      },
-      { store, load: deps.loadCloud ?? loadCloudApi },
-    );
-  } catch {
-    // The journal refused the entry: nothing goes to the backend, the status stays.
-  }
+  await mirrorRecordWrite(
+    { entityId: record.id, action: edited ? 'update' : 'create', payload: recordPayload(record) },
+    async (api) => {
+      if (edited) await api.updateEntity(record.id, row);
+      else await api.createEntity(row);
+      for (const link of plan.cloudLinks) {
+        const error = await api.insertCloudLink(link);
+        if (!isLinkInsertDone(error)) console.error('Link error:', error);
+      }
+    },
+    { store, load: deps.loadCloud ?? loadCloudApi },
+  );
 }

@@ -49,8 +49,7 @@ export function severLink(sourceId: string, targetId: string): void {
 /**
  * Deletes a record with no confirmation: from the store with its links at both
  * ends, then the host (not awaited), then the journal and the backend, whose
- * answer sets the sync status. `done` runs at the end whatever happened,
- * also when the journal refuses the entry (the backend is then not asked).
+ * answer sets the sync status. `done` runs at the end whatever happened.
  */
 export async function deleteFromMap(record: Entity, done: () => void): Promise<void> {
   const { id } = record;
@@ -66,11 +65,7 @@ export async function deleteFromMap(record: Entity, done: () => void): Promise<v
     }
     void persist.deleteEntity(id).catch(() => {});
     if (!useAppStore.getState().auth.user) return;
-    try {
-      await mirrorRecordWrite({ entityId: id, action: 'delete', payload: { id } }, (cloud) => cloud.deleteEntity(id));
-    } catch {
-      // The journal refused the entry: the change goes no further than the host.
-    }
+    await mirrorRecordWrite({ entityId: id, action: 'delete', payload: { id } }, (cloud) => cloud.deleteEntity(id));
   } finally {
     done();
   }

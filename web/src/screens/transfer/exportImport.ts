@@ -1,10 +1,11 @@
 import { useAppStore, type Entity, type Link, type Universe } from '../../store';
 import { translateKey } from '../../texts';
-import { invoke, loadLocalPersist, type LocalPersist } from '../../host';
-import { isLinkInsertDone, loadCloudApi, toCloudRow } from '../../cloud';
+import { invoke, loadLocalPersist, mapLink, normaliseEntity, type LocalPersist } from '../../host';
+import { isLinkInsertDone, loadCloudApi, toCloudRow, type CloudError } from '../../cloud';
 import { exportDefaultName, exportText } from './exportFile';
-import { checkImportText, hostKeepsAsShown, type StoredRecord } from './importFile';
-import { dropPendingLoads } from '../app/sessionFlow';
+import { checkImportText, hostKeepsAsShown } from './importFile';
+import { undoImportWrites, writeImportToHost, type HostSnapshot } from './importHostWrites';
+import { dropPendingLoads, loadUniverseData } from '../app/sessionFlow';
 
 // Alert boxes are native message boxes of the host; the call returns at once.
 function alertText(key: string): void {
@@ -24,44 +25,19 @@ export async function runExport(): Promise<void> {
   }
 }
 
-function outgoingBySource(links: readonly Link[]): Map<string, Link[]> {
-  const bySource = new Map<string, Link[]>();
-  for (const link of links) {
-    const list = bySource.get(link.sourceId);
-    if (list) list.push(link);
-    else bySource.set(link.sourceId, [link]);
-  }
-  return bySource;
-}
-
-// Record by record: the record, then exactly the outgoing links the file gives
-// it. Every call waits for the one before; a refusal is skipped. A module that
-// cannot load refuses every call, so nothing is written then.
-async function writeToHost(entities: readonly Entity[], links: readonly Link[], universeId: string): Promise<void> {
-  let persist: LocalPersist;
-  try {
-    persist = await loadLocalPersist();
-  } catch {
-    return;
-  }
-  const bySource = outgoingBySource(links);
-  for (const entity of entities) {
-    try {
-      await persist.upsertEntity({ ...entity, universeId });
-    } catch {
-      // ignored: the import goes on
-    }
-    try {
-      await persist.setLinks(entity.id, bySource.get(entity.id) ?? []);
-    } catch {
-      // ignored: the import goes on
-    }
-  }
-}
-
+// A record the backend already holds (a file imported again) is updated in
+// this user's row instead, as the host updates it.
 async function sendToCloud(entities: readonly Entity[], links: readonly Link[], userId: string, universeId: string) {
   const cloud = await loadCloudApi();
-  for (const entity of entities) await cloud.createEntity(toCloudRow(entity, userId, universeId));
+  for (const entity of entities) {
+    const row = toCloudRow(entity, userId, universeId);
+    try {
+      await cloud.createEntity(row);
+    } catch (error) {
+      if ((error as Partial<CloudError> | null)?.code !== '23505') throw error;
+      await cloud.updateOwnEntity(row);
+    }
+  }
   for (const link of links) {
     const error = await cloud.insertCloudLink(link);
     if (!isLinkInsertDone(error)) console.error(error);
@@ -69,38 +45,51 @@ async function sendToCloud(entities: readonly Entity[], links: readonly Link[], 
 }
 
 // Every record the host holds in the user's universes (the current one too),
-// so that an import can tell which of its ids are already taken and where.
-async function storedRecords(universes: readonly Universe[], current: Universe): Promise<StoredRecord[]> {
+// so that an import can tell which of its ids are already taken and where,
+// and every link of the user's records: what an import may have to restore.
+async function readHost(universes: readonly Universe[], current: Universe): Promise<HostSnapshot> {
   const ids = new Set([...universes.map((universe) => universe.id), current.id]);
-  const stored: StoredRecord[] = [];
+  const records = new Map<string, Entity>();
   for (const universeId of ids) {
     const rows = await invoke<Record<string, unknown>[]>('get_entities', { universeId });
-    for (const row of rows) {
-      stored.push({ id: String(row.id), universeId: String(row.universeId), type: String(row.type), createdAt: String(row.createdAt) });
-    }
+    for (const row of rows) records.set(String(row.id), normaliseEntity(row));
   }
-  return stored;
+  const links = (await invoke<Record<string, unknown>[]>('get_links')).map(mapLink);
+  return { records, links };
 }
 
+type HostCheck = { refusal: string; before?: undefined } | { refusal: null; before: HostSnapshot };
+
 // The alert for records the host would not keep as the view shows them in the
-// current universe (asking it what it holds), or null when it would.
-async function hostRefusal(entities: readonly Entity[]): Promise<string | null> {
-  if (entities.length === 0) return null;
+// current universe (asking it what it holds), or what it holds now.
+async function checkWithHost(entities: readonly Entity[]): Promise<HostCheck> {
+  if (entities.length === 0) return { refusal: null, before: { records: new Map(), links: [] } };
   const { currentUniverse, universes } = useAppStore.getState();
-  let stored: StoredRecord[] = [];
+  if (!currentUniverse) return { refusal: 'sidebar.invalidFile' };
+  let before: HostSnapshot;
   try {
-    if (currentUniverse) stored = await storedRecords(universes, currentUniverse);
+    before = await readHost(universes, currentUniverse);
   } catch {
-    return 'sidebar.fileError';
+    return { refusal: 'sidebar.fileError' };
   }
-  return hostKeepsAsShown(entities, stored, currentUniverse ? currentUniverse.id : null) ? null : 'sidebar.invalidFile';
+  const kept = hostKeepsAsShown(entities, [...before.records.values()], currentUniverse.id);
+  return kept ? { refusal: null, before } : { refusal: 'sidebar.invalidFile' };
+}
+
+// After a refused import the view shows what the host holds again, unless
+// another universe has been chosen meanwhile (it shows its own then).
+async function showHostAgain(universe: Universe | null): Promise<void> {
+  if (universe && useAppStore.getState().currentUniverse === universe) await loadUniverseData(universe.id);
 }
 
 /**
  * Imports a chosen file: the view shows its records and links at once, then
  * they go to the host and, while signed in with a universe, to the backend.
  * A file that fails the check, or whose records the host would not keep as
- * shown in the current universe, changes nothing.
+ * shown in the current universe, changes nothing. When the host refuses one
+ * of its writes (a record another local account holds, say), the import takes
+ * back its own host writes, shows what the host holds again and sends nothing
+ * to the backend.
  */
 export async function runImport(file: File): Promise<void> {
   let text: string;
@@ -116,8 +105,8 @@ export async function runImport(file: File): Promise<void> {
   }
   const { entities, links } = check;
   const checkedFor = useAppStore.getState();
-  const refusal = await hostRefusal(entities);
-  if (refusal) {
+  const { refusal, before } = await checkWithHost(entities);
+  if (refusal !== null) {
     alertText(refusal);
     return;
   }
@@ -130,8 +119,23 @@ export async function runImport(file: File): Promise<void> {
   store.setLinks(links);
   const universe = store.currentUniverse;
   const user = store.auth.user;
+  let persist: LocalPersist;
   try {
-    await writeToHost(entities, links, universe ? universe.id : '');
+    persist = await loadLocalPersist();
+  } catch {
+    // Nothing can be written, so nothing of the file may stay on screen.
+    await showHostAgain(universe);
+    alertText('sidebar.fileError');
+    return;
+  }
+  const written = await writeImportToHost(persist, entities, links, universe ? universe.id : '');
+  if (written.refused) {
+    await undoImportWrites(persist, written, before);
+    await showHostAgain(universe);
+    alertText('sidebar.invalidFile');
+    return;
+  }
+  try {
     if (user && universe) await sendToCloud(entities, links, user.id, universe.id);
   } catch {
     alertText('sidebar.fileError');

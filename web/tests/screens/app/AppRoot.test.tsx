@@ -11,6 +11,8 @@ import { answerHost, commandsSent, entityRow, universeRow } from '../hostMock';
 vi.mock('../../../src/host', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../../../src/host')>()),
   invoke: vi.fn(),
+  // A host that takes every write.
+  loadLocalPersist: vi.fn(async () => ({ upsertEntity: async () => {}, setLinks: async () => {}, deleteEntity: async () => {} })),
 }));
 
 vi.mock('../../../src/screens/editor/EntryEditor', () => ({
@@ -157,7 +159,7 @@ describe('data load', () => {
   function hostWithPendingLoads() {
     const pending = new Map<string, ReturnType<typeof deferred<unknown[]>>>();
     const linkAnswers: ReturnType<typeof deferred<unknown[]>>[] = [];
-    // Once set, record reads (an import's check) answer at once, empty.
+    // Once set, record and link reads (an import's check) answer at once, empty.
     const reads = { waitForTest: true };
     answerHost({
       get_session: () => USER,
@@ -169,6 +171,7 @@ describe('data load', () => {
         return answer.promise;
       },
       get_links: () => {
+        if (!reads.waitForTest) return [];
         const answer = deferred<unknown[]>();
         linkAnswers.push(answer);
         return answer.promise;

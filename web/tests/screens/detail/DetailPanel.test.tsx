@@ -256,15 +256,15 @@ describe('delete', () => {
     expect(panel()).toBeNull();
   });
 
-  it('a journal that local storage refuses sends nothing to the backend and still closes', async () => {
+  it('a journal that local storage refuses still sends the delete, whose answer sets the status, and closes', async () => {
     vi.mocked(Storage.prototype.setItem).mockImplementation(() => {
       throw new DOMException('full', 'QuotaExceededError');
     });
+    cloud.deleteEntity!.mockRejectedValue({ code: '', message: 'unreachable' });
     await show([ayla, bilge], links, ayla);
     await confirmDelete();
-    expect(writes).toEqual(['store.entities', 'store.links', 'host.load', `host.delete_entity ${A}`, 'selected none']);
-    expect(cloud.deleteEntity).not.toHaveBeenCalled();
-    expect(store().syncStatus).toBe('synced');
+    expect(writes).toEqual(['store.entities', 'store.links', 'host.load', `host.delete_entity ${A}`, 'status offline 0', 'status offline 1', 'selected none']);
+    expect(cloud.deleteEntity).toHaveBeenCalledWith(A);
     expect(panel()).toBeNull();
   });
 

@@ -177,7 +177,7 @@ describe('a new record', () => {
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
-  it('with the backend down: offline, one more pending change, no link inserts; a refused journal skips the backend', async () => {
+  it('with the backend down: offline, one more pending change, no link inserts; a refused journal still sends', async () => {
     cloud.createEntity!.mockRejectedValue({ code: '', message: 'Failed to fetch' });
     useAppStore.setState({ pendingCount: 2 });
     const onClose = vi.fn();
@@ -202,8 +202,9 @@ describe('a new record', () => {
     await settle();
     expect(store().entities.map((e) => e.name)).toEqual(['Lamp 2']);
     expect(persist.upsertEntity).toHaveBeenCalledTimes(2);
-    expect(cloud.createEntity).toHaveBeenCalledTimes(1);
-    expect(store().syncStatus).toBe('synced');
+    expect(cloud.createEntity).toHaveBeenCalledTimes(2);
+    expect(store().syncStatus).toBe('offline');
+    expect(store().pendingCount).toBe(1);
     expect(onClose).toHaveBeenCalledTimes(2);
   });
 

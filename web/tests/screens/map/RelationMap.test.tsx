@@ -430,7 +430,7 @@ describe('context menu', () => {
     expect([store().syncStatus, store().pendingCount]).toEqual(['offline', 3]);
   });
 
-  it('stops after the host when the journal refuses the entry, and the menu still closes', async () => {
+  it('still sends the delete when the journal refuses the entry, and the menu closes', async () => {
     vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
       throw new DOMException('full', 'QuotaExceededError');
     });
@@ -440,9 +440,9 @@ describe('context menu', () => {
     await mouse(menu, 'mousedown');
     await click(byText(menu, 'Sil', 'button'));
     await settle();
-    expect(writes).toEqual([['host.deleteEntity', 'a']]);
-    expect(cloud.deleteEntity).not.toHaveBeenCalled();
+    expect(writes).toEqual([['host.deleteEntity', 'a'], ['cloud.deleteEntity', 'a']]);
     expect([store().syncStatus, store().pendingCount]).toEqual(['synced', 0]);
+    expect(localStorage.getItem(SYNC_QUEUE_KEY)).toBeNull();
     expect(container.querySelector('[role=menu]')).toBeNull();
   });
 

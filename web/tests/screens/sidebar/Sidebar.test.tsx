@@ -234,7 +234,7 @@ describe('import', () => {
   let held: Record<string, unknown[]>;
   beforeEach(() => {
     held = {};
-    answerHost({ get_entities: (args) => held[args!.universeId as string] ?? [] });
+    answerHost({ get_entities: (args) => held[args!.universeId as string] ?? [], get_links: () => [] });
   });
 
   it('replaces the view, writes record by record to the host, then to the backend', async () => {
@@ -273,14 +273,13 @@ describe('import', () => {
     expect(writes).toEqual([]);
   });
 
-  it('goes on past refused host writes and logs other link errors than a repeat', async () => {
-    vi.mocked(loadLocalPersist).mockRejectedValue(new Error('module missing'));
+  it('logs other link errors than a repeat and goes on', async () => {
     cloud.insertCloudLink!.mockImplementation(async (link: Link) =>
       link.sourceId === 'ghost' ? { code: '23503', message: 'fk' } : { code: '23505', message: 'dup' },
     );
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
     await importText(goodFile);
-    expect(writes).toEqual([
+    expect(writes.filter(([what]) => String(what).startsWith('cloud.createEntity'))).toEqual([
       ['cloud.createEntity', 'e1', 'cur', 'usr'],
       ['cloud.createEntity', 'e2', 'cur', 'usr'],
     ]);
@@ -302,8 +301,8 @@ describe('import', () => {
   it('asks the host what each of the user\'s universes holds before it changes anything', async () => {
     useAppStore.setState({ universes: [UNIVERSE, { id: 'other', name: 'Other', createdAt: 'c' }] });
     await importText(goodFile);
-    expect(commandsSent()).toEqual(['get_entities', 'get_entities']);
-    expect(vi.mocked(invoke).mock.calls.map(([, args]) => args)).toEqual([{ universeId: 'cur' }, { universeId: 'other' }]);
+    expect(commandsSent()).toEqual(['get_entities', 'get_entities', 'get_links']);
+    expect(vi.mocked(invoke).mock.calls.map(([, args]) => args)).toEqual([{ universeId: 'cur' }, { universeId: 'other' }, undefined]);
     expect(store().entities).toEqual(fileRecords);
   });
 

@@ -1,0 +1,179 @@
+// Images whose file names have no extension: the web view gives such a file no
+// type, and the gallery's add uploads it when its first bytes are an image,
+// with the type they show, under "<uuid>.<whole name>"; other files are refused.
+//
+// Under WebDriver this web view never shows its file chooser: WebKit answers
+// the chooser of a view controlled by automation itself (with the files given
+// through WebDriver's file upload, or with none). The first test answers it
+// that way; the second runs the shipped program without WebDriver, where the
+// gallery's add opens GTK's file chooser, answered with xdotool.
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+import { launchApp, launchForTest, makeProfile, startProgram, waitFor } from './lib/app.mjs';
+import { closePanel, dbQuery, entity, openCard, putAndReload, register, sharedScreenAndStandin } from './lib/workspace.mjs';
+import { invokeInPage } from './lib/page.mjs';
+import { chooseFileFor, clickText, waitForText } from './lib/ui.mjs';
+import { FILE_CHOOSER_ROLE, clickInWindow, findWindowsWithRole, focus, keys, type, waitForFileChooser, waitForWindow } from './lib/x11.mjs';
+
+const shared = sharedScreenAndStandin();
+
+const RECORD = 'e4e4e4e4-0000-4000-8000-00000000000e';
+// A one-pixel PNG, and the start of an AVIF file as libvips writes it.
+const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
+const AVIF = Buffer.concat([
+  Buffer.from('0000001c667479706176696600000000617669666d6966316d696166', 'hex'),
+  Buffer.alloc(64),
+]);
+
+const panelText = (session) => session.execute('return document.querySelector(".detail-panel").textContent');
+const objects = async () => (await (await fetch(`${shared.standin.url}/__state`)).json()).objects;
+
+test('the gallery uploads an image named without an extension by what its bytes are, and refuses other files', { timeout: 120_000 }, async (t) => {
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'quorvane-untyped-'));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  await fetch(`${shared.standin.url}/__reset`, { method: 'POST' });
+  const { session } = await launchForTest(t, shared.screen.display);
+  const { user, universeId } = await register(session, 'uzanti@quorvane.test');
+  await putAndReload(session, [entity(universeId, RECORD, 'Kroki Odası')], []);
+  await openCard(session, 'Kroki Odası');
+
+  const upload = async (name, bytes) => {
+    const file = path.join(folder, name);
+    writeFileSync(file, bytes);
+    await session.click(await session.findCss('.detail-panel [data-testid=add-image]'));
+    // The type the web view gives the chosen file.
+    await session.execute(`
+      window.__chosenTypes = [];
+      document.querySelector('.detail-panel input[type=file]').addEventListener('change', (event) => window.__chosenTypes.push(event.target.files[0].type));`);
+    await chooseFileFor(session, '.detail-panel input[type=file]', file);
+    await waitFor(() => session.execute('return document.querySelector(".detail-panel input[type=file]") === null'), { what: 'the row closed' });
+    return session.execute('return window.__chosenTypes');
+  };
+
+  assert.deepEqual(await upload('kroki', PNG), ['']);
+  await waitFor(async () => (await panelText(session)).includes('Görseller (1)'), { what: 'the PNG in the gallery' });
+  assert.deepEqual(await upload('portre', AVIF), ['']);
+  await waitFor(async () => (await panelText(session)).includes('Görseller (2)'), { what: 'the AVIF in the gallery' });
+
+  const stored = await objects();
+  const keys = Object.keys(stored);
+  const uuid = '[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}';
+  const png = keys.find((key) => key.endsWith('.kroki'));
+  const avif = keys.find((key) => key.endsWith('.portre'));
+  assert.match(png, new RegExp(`^images/${user.id}/${RECORD}/${uuid}\\.kroki$`));
+  assert.match(avif, new RegExp(`^images/${user.id}/${RECORD}/${uuid}\\.portre$`));
+  assert.deepEqual(stored[png], { contentType: 'image/png', cacheControl: 'max-age=3600', size: PNG.length });
+  assert.deepEqual(stored[avif], { contentType: 'image/avif', cacheControl: 'max-age=3600', size: AVIF.length });
+  const served = await fetch(`${shared.standin.url}/storage/v1/object/public/${png}`);
+  assert.equal(served.headers.get('content-type'), 'image/png');
+  const host = await waitFor(
+    async () => (await invokeInPage(session, 'get_entities', { universeId })).value.find((row) => row.imagePaths.length === 2),
+    { what: 'both addresses on the host' },
+  );
+  assert.deepEqual(host.imagePaths, [png, avif].map((key) => `${shared.standin.url}/storage/v1/object/public/${key}`));
+
+  // A text file without an extension, and one whose name says text, are refused.
+  assert.deepEqual(await upload('notlar', 'Bu bir resim değil.\n'), ['']);
+  assert.deepEqual(await upload('resim.txt', PNG), ['text/plain']);
+  await sleep(500);
+  assert.ok((await panelText(session)).includes('Görseller (2)'));
+  assert.equal(Object.keys(await objects()).length, 2);
+});
+
+// Where a page element's centre lies (or a point `dx` from its left edge).
+const pointOf = (session, selector, dx = null) =>
+  session.execute(
+    `const box = document.querySelector(arguments[0]).getBoundingClientRect();
+     return [arguments[1] === null ? box.left + box.width / 2 : box.left + arguments[1], box.top + box.height / 2];`,
+    selector,
+    dx,
+  );
+
+test('in the shipped program, the gallery\'s add opens GTK\'s file chooser; an image chosen there without an extension is uploaded', { timeout: 180_000 }, async (t) => {
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'quorvane-chooser-'));
+  const profile = makeProfile();
+  let program;
+  t.after(async () => {
+    await program?.stop();
+    await profile.remove();
+    rmSync(folder, { recursive: true, force: true });
+  });
+  await fetch(`${shared.standin.url}/__reset`, { method: 'POST' });
+  const file = path.join(folder, 'kroki');
+  writeFileSync(file, PNG);
+
+  // The account and the record, and where the screens put what the user
+  // clicks: the same page in a window of the same size, so the same places.
+  const setup = await launchApp(shared.screen.display, profile);
+  const places = {};
+  let owner;
+  try {
+    const { session } = setup;
+    owner = await register(session, 'secici@quorvane.test');
+    await putAndReload(session, [entity(owner.universeId, RECORD, 'Kroki Odası')], []);
+    places.card = await pointOf(session, 'main article h3');
+    await openCard(session, 'Kroki Odası');
+    places.add = await pointOf(session, '.detail-panel [data-testid=add-image]');
+    await session.click(await session.findCss('.detail-panel [data-testid=add-image]'));
+    await waitFor(() => session.execute('return document.querySelector(".detail-panel input[type=file]") !== null'), { what: 'the chooser row' });
+    places.field = await pointOf(session, '.detail-panel input[type=file]', 20);
+    await closePanel(session);
+    await clickText(session, 'Çıkış Yap');
+    await waitForText(session, 'Giriş Yap');
+    places.email = await pointOf(session, 'input[type=email]');
+    places.password = await pointOf(session, 'input[name=password]');
+  } finally {
+    await setup.close();
+  }
+
+  program = startProgram(shared.screen.display, profile);
+  const window = await waitForWindow(shared.screen.display, '^Quorvane$');
+  const settle = () => sleep(4_000);
+  await settle();
+  const click = ([x, y]) => clickInWindow(shared.screen.display, window, x, y);
+  await focus(shared.screen.display, window);
+  await click(places.email);
+  await sleep(300);
+  await type(shared.screen.display, 'secici@quorvane.test');
+  await click(places.password);
+  await sleep(300);
+  await type(shared.screen.display, 'pw');
+  await keys(shared.screen.display, 'Return');
+  await settle();
+  await click(places.card);
+  await settle();
+  await click(places.add);
+  await settle();
+  await click(places.field);
+
+  // GTK's own chooser: the location typed, then opened.
+  const chooser = await waitForFileChooser(shared.screen.display);
+  await focus(shared.screen.display, chooser);
+  await keys(shared.screen.display, 'ctrl+l');
+  await type(shared.screen.display, file);
+  // Return again while the location's completion pop-up takes it.
+  await waitFor(
+    async () => {
+      if ((await findWindowsWithRole(shared.screen.display, FILE_CHOOSER_ROLE)).length === 0) return true;
+      await focus(shared.screen.display, chooser);
+      await keys(shared.screen.display, 'Return');
+      await sleep(700);
+      return false;
+    },
+    { timeoutMs: 15_000, what: 'the chooser to take the file' },
+  );
+
+  const stored = await waitFor(async () => Object.entries(await objects())[0], { timeoutMs: 20_000, what: 'the upload' });
+  assert.match(stored[0], new RegExp(`^images/${owner.user.id}/${RECORD}/[0-9a-f-]{36}\\.kroki$`));
+  assert.deepEqual(stored[1], { contentType: 'image/png', cacheControl: 'max-age=3600', size: PNG.length });
+  const paths = await waitFor(
+    () => JSON.parse(dbQuery(profile.database, `SELECT image_paths FROM entities WHERE id = '${RECORD}'`)[0].image_paths).at(0),
+    { what: 'the address on the host' },
+  );
+  assert.equal(paths, `${shared.standin.url}/storage/v1/object/public/${stored[0]}`);
+});
