@@ -1,6 +1,7 @@
 import { memo, useCallback, type MouseEvent } from 'react';
 import type { Entity, Lang } from '../../store';
 import { ENTITY_COLORS, entityTypeLabel, isEntityType } from '../../texts';
+import { NODE_MAX_WIDTH, NODE_MIN_WIDTH, NODE_NAME_LINES } from './core/layout';
 import type { MapViewport } from './viewport';
 
 export type NodeMark = 'none' | 'source' | 'candidate';
@@ -18,8 +19,7 @@ interface MapNodeProps {
 }
 
 // Written out whole so the style generator finds every class in the source.
-const BASE =
-  'absolute w-max min-w-[120px] select-none rounded-[2px] border bg-[var(--card)] px-[13px] pb-[9px] pt-[10px]';
+const BASE = 'absolute w-max select-none rounded-[2px] border bg-[var(--card)] px-[13px] pb-[9px] pt-[10px]';
 const MARKS: Record<NodeMark, string> = {
   none: 'border-[var(--hairline)] shadow-[0_8px_14px_-10px_rgba(33,31,26,0.4)] cursor-grab active:cursor-grabbing',
   source:
@@ -28,8 +28,18 @@ const MARKS: Record<NodeMark, string> = {
     'link-candidate border-[var(--hairline)] shadow-[0_8px_14px_-10px_rgba(33,31,26,0.4)] cursor-grab active:cursor-grabbing hover:border-[var(--thread)] hover:shadow-[0_0_0_1px_var(--thread),0_8px_14px_-10px_rgba(33,31,26,0.4)]',
 };
 
+// A long name wraps, even inside a word, and is cut after a few lines.
+const NAME_STYLE = {
+  display: '-webkit-box',
+  WebkitBoxOrient: 'vertical',
+  WebkitLineClamp: NODE_NAME_LINES,
+  overflow: 'hidden',
+  overflowWrap: 'anywhere',
+} as const;
+
 /**
- * One record on the map. Its place is written by React only when its layout
+ * One record on the map, as wide as its name within the bounds that keep it
+ * clear of the next cell. Its place is written by React only when its layout
  * place changes; a drag writes it directly, so a dropped node stays put until then.
  */
 export const MapNode = memo(function MapNode({ nodeKey, entity, x, y, mark, lang, viewport, onPress, onMenu }: MapNodeProps) {
@@ -40,7 +50,7 @@ export const MapNode = memo(function MapNode({ nodeKey, entity, x, y, mark, lang
       ref={register}
       data-id={entity.id}
       className={`${BASE} ${MARKS[mark]}`}
-      style={{ left: x, top: y }}
+      style={{ left: x, top: y, minWidth: NODE_MIN_WIDTH, maxWidth: NODE_MAX_WIDTH }}
       onMouseDown={(event) => onPress(nodeKey, entity, event)}
       onContextMenu={(event) => onMenu(entity, event)}
     >
@@ -48,10 +58,12 @@ export const MapNode = memo(function MapNode({ nodeKey, entity, x, y, mark, lang
         className="absolute left-1/2 top-[-6px] h-[11px] w-[11px] -translate-x-1/2 rounded-full shadow-[0_1px_2px_rgba(0,0,0,0.3)]"
         style={{ background: color }}
       />
-      <div className="mb-[3px] font-mono text-[8.5px] uppercase tracking-[0.1em]" style={{ color }}>
+      <div className="mb-[3px] truncate font-mono text-[8.5px] uppercase tracking-[0.1em]" style={{ color }}>
         {entityTypeLabel(entity.type, lang)}
       </div>
-      <div className="font-fraunces text-[14.5px] font-semibold leading-[1.2]">{entity.name}</div>
+      <div className="font-fraunces text-[14.5px] font-semibold leading-[1.2]" style={NAME_STYLE}>
+        {entity.name}
+      </div>
     </div>
   );
 });

@@ -23,10 +23,19 @@ export function EdgeTooltip({ viewport, lang }: { viewport: MapViewport; lang: L
   const caption = edgeCaption(link, lang);
   return (
     <div data-testid="edge-tooltip" className={`${BANNER} pointer-events-none border-[var(--hairline)]`}>
-      <b>{nameOf(link.sourceId)}</b>
+      {/* Names and the typed label are isolated, so their own direction cannot reorder the line around them. */}
+      <b>
+        <bdi>{nameOf(link.sourceId)}</bdi>
+      </b>
       {' → '}
-      <b>{nameOf(link.targetId)}</b>
-      {caption !== '' && <span className="ml-[8px] text-[var(--ink-soft)]">({caption})</span>}
+      <b>
+        <bdi>{nameOf(link.targetId)}</bdi>
+      </b>
+      {caption !== '' && (
+        <span className="ml-[8px] text-[var(--ink-soft)]">
+          (<bdi>{caption}</bdi>)
+        </span>
+      )}
     </div>
   );
 }

@@ -1,6 +1,7 @@
-import { useMemo } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { useAppStore, type Entity, type Lang } from '../../store';
 import { RELATION_COLORS, isRelationType, relationLabel, translateKey } from '../../texts';
+import { menuBounds, placeMenu } from './core/menuPlace';
 import { recordLinkRows } from './core/visible';
 
 export interface MenuState {
@@ -19,19 +20,46 @@ interface NodeContextMenuProps {
   lang: Lang;
 }
 
-const ITEM = 'block w-full px-[16px] py-[8px] text-left text-[13px] hover:bg-[var(--paper)]';
+const ITEM = 'block w-full shrink-0 px-[16px] py-[8px] text-left text-[13px] hover:bg-[var(--paper)]';
+// The rows draw their own scroll bar beside them: the web view's overlay bar
+// would lie over the "sever" buttons and catch their clicks.
+const ROWS =
+  'min-h-0 overflow-y-auto overscroll-contain [&::-webkit-scrollbar]:w-[8px] [&::-webkit-scrollbar-thumb]:rounded-[4px] [&::-webkit-scrollbar-thumb]:bg-[var(--hairline)]';
 
-/** Details, delete, and every link of the record in both directions with "sever". */
+const windowSize = () => ({ width: window.innerWidth, height: window.innerHeight });
+
+/**
+ * Details, delete, and every link of the record in both directions with
+ * "sever". The menu stays inside the window: it opens away from an edge it
+ * would cross, and its rows scroll when they are more than the window holds.
+ */
 export function NodeContextMenu({ menu, onOpenDetails, onDelete, onSever, lang }: NodeContextMenuProps) {
   const links = useAppStore((s) => s.links);
   const entities = useAppStore((s) => s.entities);
   const rows = useMemo(() => recordLinkRows(menu.entity.id, links, entities), [menu.entity.id, links, entities]);
   const t = (key: string) => translateKey(key, lang);
+
+  const box = useRef<HTMLDivElement>(null);
+  const [place, setPlace] = useState({ left: menu.x, top: menu.y });
+  const [, windowResized] = useReducer((count: number) => count + 1, 0);
+  useEffect(() => {
+    window.addEventListener('resize', windowResized);
+    return () => window.removeEventListener('resize', windowResized);
+  }, []);
+  const bounds = menuBounds(windowSize());
+  // Measured before the menu is painted: its size does not depend on where it lies.
+  useLayoutEffect(() => {
+    const element = box.current!;
+    const next = placeMenu(menu, { width: element.offsetWidth, height: element.offsetHeight }, windowSize());
+    if (next.left !== place.left || next.top !== place.top) setPlace(next);
+  });
+
   return (
     <div
+      ref={box}
       role="menu"
-      className="fixed z-50 min-w-[180px] rounded-[3px] border border-[var(--hairline)] bg-[var(--card)] py-[4px] shadow-[0_8px_24px_-12px_rgba(0,0,0,0.5)]"
-      style={{ left: menu.x, top: menu.y }}
+      className="fixed z-50 flex w-max min-w-[180px] flex-col rounded-[3px] border border-[var(--hairline)] bg-[var(--card)] py-[4px] shadow-[0_8px_24px_-12px_rgba(0,0,0,0.5)]"
+      style={{ left: place.left, top: place.top, maxWidth: bounds.maxWidth, maxHeight: bounds.maxHeight }}
     >
       <button type="button" role="menuitem" onClick={() => onOpenDetails(menu.entity)} className={`${ITEM} text-[var(--ink)]`}>
         {t('graph.openDetails')}
@@ -39,30 +67,35 @@ export function NodeContextMenu({ menu, onOpenDetails, onDelete, onSever, lang }
       <button type="button" role="menuitem" onClick={() => onDelete(menu.entity)} className={`${ITEM} text-[var(--thread)]`}>
         {t('detail.delete')}
       </button>
-      <div className="my-[4px] border-t border-[var(--hairline)]" />
-      <div className="px-[16px] py-[4px] font-mono text-[10px] uppercase tracking-[0.12em] text-[var(--ink-soft)]">{t('graph.connections')}</div>
-      {rows.map(({ link, other }, index) => {
-        const type = link.relationshipType;
-        // An untyped link takes the colour of "custom"; a type of no known kind (an import can hold any text) has none.
-        const color = !type ? RELATION_COLORS.custom : isRelationType(type) ? RELATION_COLORS[type] : undefined;
-        return (
-          <div key={index} data-testid="menu-link" className="flex items-center px-[16px] py-[6px] text-[12px]">
-            <span className="min-w-0 flex-1 truncate">
-              <span className="font-mono text-[10px]" style={{ color }}>
-                {type ? relationLabel(type, lang) : t('graph.connected')}
-              </span>{' '}
-              <span className="text-[var(--ink-soft)]">{other.name}</span>
-            </span>
-            <button
-              type="button"
-              onClick={() => onSever(link.sourceId, link.targetId)}
-              className="ml-[8px] shrink-0 text-[11px] text-[var(--thread)] hover:underline"
-            >
-              {t('graph.sever')}
-            </button>
-          </div>
-        );
-      })}
+      <div className="my-[4px] shrink-0 border-t border-[var(--hairline)]" />
+      <div className="shrink-0 px-[16px] py-[4px] font-mono text-[10px] uppercase tracking-[0.12em] text-[var(--ink-soft)]">
+        {t('graph.connections')}
+      </div>
+      <div data-testid="menu-links" className={ROWS}>
+        {rows.map(({ link, other }, index) => {
+          const type = link.relationshipType;
+          // An untyped link takes the colour of "custom"; a type of no known kind (an import can hold any text) has none.
+          const color = !type ? RELATION_COLORS.custom : isRelationType(type) ? RELATION_COLORS[type] : undefined;
+          return (
+            <div key={index} data-testid="menu-link" className="flex items-center px-[16px] py-[6px] text-[12px]">
+              <span className="min-w-0 flex-1 truncate">
+                <span className="font-mono text-[10px]" style={{ color }}>
+                  {type ? relationLabel(type, lang) : t('graph.connected')}
+                </span>{' '}
+                {/* Isolated, so a name's own direction cannot reorder the row around it. */}
+                <bdi className="text-[var(--ink-soft)]">{other.name}</bdi>
+              </span>
+              <button
+                type="button"
+                onClick={() => onSever(link.sourceId, link.targetId)}
+                className="ml-[8px] shrink-0 text-[11px] text-[var(--thread)] hover:underline"
+              >
+                {t('graph.sever')}
+              </button>
+            </div>
+          );
+        })}
+      </div>
     </div>
   );
 }

@@ -26,6 +26,7 @@ export function RelationMap() {
   const entities = useAppStore((s) => s.entities);
   const links = useAppStore((s) => s.links);
   const lang = useAppStore((s) => s.lang);
+  const universeId = useAppStore((s) => (s.currentUniverse ? s.currentUniverse.id : null));
   const [filters, setFilters] = useState<MapFilters>(NO_FILTERS);
   const [mode, dispatch] = useReducer(linkModeReducer, LINK_MODE_OFF);
   // Kept while the view stays open: the next picker starts from the last choice.
@@ -56,6 +57,16 @@ export function RelationMap() {
       }),
     [viewport],
   );
+  // What was chosen among the records of one universe means nothing in the
+  // next: link mode ends, and the picker, the menu and the tooltip close.
+  const shownUniverse = useRef(universeId);
+  useLayoutEffect(() => {
+    if (shownUniverse.current === universeId) return;
+    shownUniverse.current = universeId;
+    dispatch({ type: 'reset' });
+    setMenu(null);
+    viewport.endHover();
+  }, [viewport, universeId]);
   useLayoutEffect(() => {
     viewport.setScene({ nodes, links: shownLinks, linkModeOn: mode.on, linkSource: mode.source, lang });
   }, [viewport, nodes, shownLinks, mode.on, mode.source, lang]);
@@ -83,8 +94,11 @@ export function RelationMap() {
 
   const onCanvasPress = (event: MouseEvent) => {
     if (event.button !== 0 && event.button !== 1) return;
-    // No text selection and no middle-button scrolling while panning.
+    // No text selection and no middle-button scrolling while panning. That
+    // also keeps the focus where it was; a press here takes it from a field,
+    // as a press anywhere else does.
     event.preventDefault();
+    if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
     viewport.startPan(event.clientX, event.clientY);
   };
 

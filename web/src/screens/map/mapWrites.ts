@@ -14,12 +14,16 @@ function sendOutgoingLinks(sourceId: string): void {
 }
 
 /**
- * Links source to target unless that directed pair is held already. Store
- * first, then the host (the source's whole outgoing list) and the backend,
- * neither awaited. Answers whether a link was added.
+ * Links source to target unless that directed pair is held already or either
+ * end is no longer a loaded record (deleted meanwhile, or left behind by a
+ * change of universe: such a link would show nowhere and could not be
+ * severed). Store first, then the host (the source's whole outgoing list) and
+ * the backend, neither awaited. Answers whether a link was added.
  */
 export function connectLink(sourceId: string, targetId: string, type: string, label: string): boolean {
   const store = useAppStore.getState();
+  const loaded = (id: string) => store.entities.some((entity) => entity.id === id);
+  if (!loaded(sourceId) || !loaded(targetId)) return false;
   if (store.links.some((link) => link.sourceId === sourceId && link.targetId === targetId)) return false;
   const link: Link = { sourceId, targetId, relationshipType: type, relationshipLabel: label };
   store.addLink(link);

@@ -80,6 +80,8 @@ export class MapViewport {
   private readonly places = new NodePlaces();
   private scene: MapScene = EMPTY_SCENE;
   private hovered: EdgePair | null = null;
+  /** The path the pointer entered for the hovered edge. */
+  private hoveredPath: Element | null = null;
   private pan: { startX: number; startY: number; panX: number; panY: number } | null = null;
   private drag: { key: string; offX: number; offY: number; canvasLeft: number; canvasTop: number } | null = null;
   private frame: number | null = null;
@@ -281,7 +283,7 @@ export class MapViewport {
   private onEdgeOver = (event: MouseEvent): void => {
     if (this.backdrop?.shown) return;
     const pair = this.edgeAt(event.target);
-    if (pair) this.setHovered(pair);
+    if (pair) this.setHovered(pair, event.target as Element);
   };
 
   private onEdgeOut = (event: MouseEvent): void => {
@@ -289,11 +291,28 @@ export class MapViewport {
     if (this.edgeAt(event.target)) this.setHovered(null);
   };
 
-  private setHovered(pair: EdgePair | null): void {
+  /** Ends the hover and its tooltip (the records shown have changed under it). */
+  endHover(): void {
+    this.setHovered(null);
+  }
+
+  private setHovered(pair: EdgePair | null, path: Element | null = null): void {
+    this.hoveredPath = path;
     if (samePair(pair, this.hovered)) return;
     this.hovered = pair;
     this.invalidate();
     this.emit();
+  }
+
+  /**
+   * Edge paths are reused from one redraw to the next: when the hovered path
+   * now shows another link, or is gone, the pointer is no longer over the
+   * hovered link, and no leave event will say so.
+   */
+  private hoverOutlived(): boolean {
+    const path = this.hoveredPath;
+    if (!this.hovered || !path) return false;
+    return !path.isConnected || !samePair(this.edgeAt(path), this.hovered);
   }
 
   private onResize = (): void => {
@@ -326,6 +345,7 @@ export class MapViewport {
     // Then the writes, in one pass.
     const unfinished = this.drawer.draw(drawn.specs, drawn.previews, drawn.touched ?? undefined, (edge) => edgeMeets(edge, inView, CAPTION_ROOM));
     if (unfinished && this.fillFrame === null) this.fillFrame = nextFrame(this.fillStep);
+    if (this.hoverOutlived()) this.setHovered(null);
   };
 
   /** Adds a share of the edges a large first drawing left out, one share a frame. */

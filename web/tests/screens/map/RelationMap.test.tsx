@@ -457,3 +457,131 @@ describe('context menu', () => {
     expect(localStorage.getItem(SYNC_QUEUE_KEY)).toBeNull();
   });
 });
+
+describe('following the universe', () => {
+  const HERE = { id: 'u', name: 'Burası', createdAt: '' };
+  const THERE = { id: 'v', name: 'Orası', createdAt: '' };
+  const X = entity('x', 'Xan', { universeId: 'v' });
+  const Y = entity('y', 'Yara', { universeId: 'v' });
+
+  it('ends link mode and closes the picker, the menu and the tooltip when another universe is chosen', async () => {
+    useAppStore.setState({ currentUniverse: HERE });
+    const container = await openMap([A, B, C], [{ sourceId: 'a', targetId: 'b' }]);
+    await mouse(container.querySelector('[data-testid=edge-layer] path')!, 'mouseover');
+    await click(byText(container, '🧶 Bağlantı Ekle', 'button'));
+    await mouse(nodeOf(container, 'a'), 'mousedown');
+    await mouse(nodeOf(container, 'c'), 'mousedown');
+    await openMenu(container, 'b');
+    const shown = () =>
+      ['[role=dialog]', '[role=menu]', '[data-testid=edge-tooltip]'].map((selector) => container.querySelector(selector) !== null);
+    expect(shown()).toEqual([true, true, true]);
+
+    // The same universe chosen again changes nothing.
+    await act(async () => store().setCurrentUniverse({ ...HERE }));
+    expect(shown()).toEqual([true, true, true]);
+
+    await act(async () => store().setCurrentUniverse(THERE));
+    expect(shown()).toEqual([false, false, false]);
+    expect(byText(container, '🧶 Bağlantı Ekle', 'button')).not.toBeNull();
+    expect(container.querySelectorAll('.link-candidate')).toHaveLength(0);
+  });
+
+  it('refuses to connect a record left behind while the next universe loaded, and closes the picker', async () => {
+    useAppStore.setState({ currentUniverse: HERE });
+    const container = await openMap([A, B], []);
+    await act(async () => store().setCurrentUniverse(THERE));
+    // The old records are still shown until the load answers.
+    await click(byText(container, '🧶 Bağlantı Ekle', 'button'));
+    await mouse(nodeOf(container, 'a'), 'mousedown');
+    await mouse(nodeOf(container, 'b'), 'mousedown');
+    await act(async () => store().setEntities([X, Y]));
+    await click(byText(container, 'Bağla', 'button'));
+    await settle();
+    expect(store().links).toEqual([]);
+    expect(writes).toEqual([]);
+    expect(container.querySelector('[role=dialog]')).toBeNull();
+    expect(byText(container, '🧶 Bağlantı Ekle', 'button')).not.toBeNull();
+  });
+
+  it('refuses to connect to a record deleted from the menu while the picker waited', async () => {
+    const container = await openMap([A, B, C], []);
+    await click(byText(container, '🧶 Bağlantı Ekle', 'button'));
+    await mouse(nodeOf(container, 'a'), 'mousedown');
+    await mouse(nodeOf(container, 'b'), 'mousedown');
+    await click(byText(await openMenu(container, 'b'), 'Sil', 'button'));
+    await settle();
+    await click(byText(container, 'Bağla', 'button'));
+    await settle();
+    expect(store().links).toEqual([]);
+    expect(writes).toEqual([
+      ['host.deleteEntity', 'b'],
+      ['cloud.deleteEntity', 'b'],
+    ]);
+    expect(container.querySelector('[role=dialog]')).toBeNull();
+  });
+});
+
+describe('small faults', () => {
+  it('takes the focus from a field on a press on empty canvas, still without selecting text', async () => {
+    const container = await openMap([A], []);
+    const search = container.querySelector<HTMLInputElement>('input[type=text]')!;
+    search.focus();
+    expect(document.activeElement).toBe(search);
+    const press = new MouseEvent('mousedown', { bubbles: true, cancelable: true, button: 0 });
+    await act(async () => void container.querySelector('[data-testid=map-canvas]')!.dispatchEvent(press));
+    await mouse(window.document.body, 'mouseup');
+    expect(press.defaultPrevented).toBe(true);
+    expect(document.activeElement).toBe(document.body);
+  });
+
+  it('ends the hover when the hovered path is reused for another link', async () => {
+    const links: Link[] = [
+      { sourceId: 'a', targetId: 'c' },
+      { sourceId: 'a', targetId: 'b', relationshipType: 'ally' },
+      { sourceId: 'b', targetId: 'c' },
+    ];
+    const container = await openMap([A, B, C], links);
+    const paths = () => [...container.querySelectorAll('[data-testid=edge-layer] path')];
+    const hoveredPath = paths()[1]!;
+    await mouse(hoveredPath, 'mouseover');
+    await nextFrame();
+    expect(container.querySelector('[data-testid=edge-tooltip]')!.textContent).toBe('Aren → Bastion(Müttefik)');
+    // The first link goes: the hovered path now draws B → C, and A → B moves to the first path.
+    await act(async () => store().removeLink('a', 'c'));
+    await nextFrame();
+    await nextFrame();
+    expect(hoveredPath.getAttribute('data-source')).toBe('b');
+    expect(container.querySelector('[data-testid=edge-tooltip]')).toBeNull();
+    expect(paths().map((p) => p.getAttribute('stroke-width'))).toEqual(['1.4', '1.4']);
+  });
+});
+
+describe('fitting the window', () => {
+  const menuSized = (width: number, height: number) => {
+    vi.spyOn(HTMLElement.prototype, 'offsetWidth', 'get').mockReturnValue(width);
+    vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockReturnValue(height);
+  };
+
+  it('opens the menu away from the edges it would cross, never taller than the window less its margin', async () => {
+    const container = await openMap([A, B], [{ sourceId: 'a', targetId: 'b' }]);
+    menuSized(200, 150);
+    await mouse(nodeOf(container, 'a'), 'contextmenu', { button: 2, clientX: innerWidth - 10, clientY: innerHeight - 20 });
+    const menu = container.querySelector<HTMLElement>('[role=menu]')!;
+    expect([menu.style.left, menu.style.top]).toEqual([`${innerWidth - 210}px`, `${innerHeight - 170}px`]);
+    expect(menu.style.maxHeight).toBe(`${innerHeight - 16}px`);
+    // The link rows are the part that scrolls.
+    expect(menu.querySelector('[data-testid=menu-links]')!.className).toContain('overflow-y-auto');
+    await mouse(nodeOf(container, 'b'), 'contextmenu', { button: 2, clientX: 30, clientY: 40 });
+    expect([menu.style.left, menu.style.top]).toEqual(['30px', '40px']);
+  });
+
+  it('keeps names apart from the text around them in menu rows and the edge tooltip', async () => {
+    const odd = entity('o', '\u202Eters isim', { type: 'location' });
+    const container = await openMap([A, odd], [{ sourceId: 'a', targetId: 'o', relationshipType: 'ally', relationshipLabel: '\u202Eetiket' }]);
+    const row = (await openMenu(container, 'a')).querySelector('[data-testid=menu-link]')!;
+    expect([...row.querySelectorAll('bdi')].map((bdi) => bdi.textContent)).toEqual([odd.name]);
+    await mouse(container.querySelector('[data-testid=edge-layer] path')!, 'mouseover');
+    const tooltip = container.querySelector('[data-testid=edge-tooltip]')!;
+    expect([...tooltip.querySelectorAll('bdi')].map((bdi) => bdi.textContent)).toEqual(['Aren', odd.name, 'Müttefik: \u202Eetiket']);
+  });
+});

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Entity, Link } from '../../../src/store';
-import { columnCount, layerSize, layoutNodes } from '../../../src/screens/map/core/layout';
+import { COLUMN_WIDTH, NODE_MAX_WIDTH, NODE_MIN_WIDTH, columnCount, layerSize, layoutNodes } from '../../../src/screens/map/core/layout';
 import { edgeCaption, edgeColor, edgeMeets, edgePathData, edgeSpec, edgeSpecs } from '../../../src/screens/map/core/edges';
 import { mapNodes, mapTags, recordLinkRows, visibleLinks, visibleRecords, NO_FILTERS } from '../../../src/screens/map/core/visible';
 import {
@@ -20,6 +20,17 @@ function entity(id: string, fields: Partial<Entity> = {}): Entity {
 const ids = (n: number) => Array.from({ length: n }, (_, i) => `r${i}`);
 
 describe('grid layout', () => {
+  it('keeps the widest node clear of the next cell, and no narrower than 120', () => {
+    expect(NODE_MIN_WIDTH).toBe(120);
+    expect(NODE_MIN_WIDTH).toBeLessThanOrEqual(NODE_MAX_WIDTH);
+    // Neighbours in a row, for every column count.
+    for (const n of [2, 5, 10]) {
+      const [first, second] = layoutNodes(ids(n));
+      expect(second!.x - first!.x).toBe(COLUMN_WIDTH);
+      expect(first!.x + NODE_MAX_WIDTH).toBeLessThanOrEqual(second!.x - 20);
+    }
+  });
+
   it.each([
     [0, 2],
     [1, 2],

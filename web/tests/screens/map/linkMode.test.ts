@@ -13,6 +13,7 @@ const press = (id: string): LinkModeEvent => ({ type: 'press', id });
 const TOGGLE: LinkModeEvent = { type: 'toggle' };
 const CANCEL: LinkModeEvent = { type: 'cancel' };
 const CONNECT: LinkModeEvent = { type: 'connect' };
+const RESET: LinkModeEvent = { type: 'reset' };
 
 const CHOOSING = on();
 const SOURCE_CHOSEN = on({ source: 'a' });
@@ -37,6 +38,12 @@ describe('link mode', () => {
     ['Picker open, Cancel', PICKER, CANCEL, LINK_MODE_OFF],
     ['Picker open without source, Cancel', PICKER_NO_SOURCE, CANCEL, LINK_MODE_OFF],
     ['Off, press', LINK_MODE_OFF, press('a'), LINK_MODE_OFF],
+    // Another universe: whatever was chosen is dropped and link mode ends.
+    ['Choosing source, universe changed', CHOOSING, RESET, LINK_MODE_OFF],
+    ['Source chosen, universe changed', SOURCE_CHOSEN, RESET, LINK_MODE_OFF],
+    ['Picker open, universe changed', PICKER, RESET, LINK_MODE_OFF],
+    ['Picker open without source, universe changed', PICKER_NO_SOURCE, RESET, LINK_MODE_OFF],
+    ['Off, universe changed', LINK_MODE_OFF, RESET, LINK_MODE_OFF],
   ])('%s', (_case, from, event, to) => {
     expect(linkModeReducer(from, event)).toEqual(to);
   });

@@ -10,6 +10,18 @@ export const ROW_HEIGHT = 160;
 const ORIGIN_X = 80;
 const ORIGIN_Y = 60;
 
+/** A node is never narrower than this. */
+export const NODE_MIN_WIDTH = 120;
+/** Room kept between the widest node and the cell to its right. */
+export const NODE_GAP = 20;
+/**
+ * The widest a node is drawn: its cell less the gap, so that neighbours never
+ * touch. A longer name wraps within it and is cut after NODE_NAME_LINES lines,
+ * which keeps the node well inside its row too.
+ */
+export const NODE_MAX_WIDTH = COLUMN_WIDTH - NODE_GAP;
+export const NODE_NAME_LINES = 3;
+
 /** 2 columns up to 4 records, 3 up to 9, 4 from 10 on. */
 export function columnCount(nodeCount: number): number {
   return Math.min(4, Math.max(2, Math.ceil(Math.sqrt(nodeCount))));

@@ -14,7 +14,9 @@ export type LinkModeEvent =
   /** A press with any button on the node of this record while link mode is on. */
   | { type: 'press'; id: string }
   | { type: 'cancel' }
-  | { type: 'connect' };
+  | { type: 'connect' }
+  /** The records shown were replaced (another universe): nothing chosen among them holds. */
+  | { type: 'reset' };
 
 export const LINK_MODE_OFF: LinkModeState = { on: false, source: null, target: null, pickerOpen: false };
 const CHOOSING_SOURCE: LinkModeState = { ...LINK_MODE_OFF, on: true };
@@ -35,6 +37,7 @@ export function linkModeReducer(state: LinkModeState, event: LinkModeEvent): Lin
     case 'toggle':
       return state.on ? LINK_MODE_OFF : CHOOSING_SOURCE;
     case 'cancel':
+    case 'reset':
       return LINK_MODE_OFF;
     case 'connect':
       // Whether or not the pair was new, a Connect that had a pair ends link mode.
