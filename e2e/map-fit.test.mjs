@@ -3,45 +3,29 @@
 // universes or to a record deleted meanwhile), nodes with long names keep
 // clear of each other, and the context menu of a record with 60 links stays
 // in the window, its last "kopar" reached with the wheel and clicked, at
-// 1200×800 and at 960×600. One program run; records are put in place through
-// the page's command channel.
+// 1200×800 and at 960×600. Each test runs its own program; records are put in
+// place through the page's command channel.
 import assert from 'node:assert/strict';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { startStandin } from '../web/standin/server.mjs';
-import { launchApp, makeProfile, startDisplay, waitFor } from './lib/app.mjs';
+import { launchForTest, waitFor } from './lib/app.mjs';
+import { NODE_OF, move, nodeCentre, nodeElement, openMenuOn, pointer, releaseRightOverCanvas } from './lib/mapView.mjs';
 import { invokeInPage } from './lib/page.mjs';
 import { clickText, waitForText, wheelOver } from './lib/ui.mjs';
-import { STANDIN_PORT, entity, openTypeGrid, putAndReload, register, universeTitle } from './lib/workspace.mjs';
+import { entity, openTypeGrid, putAndReload, register, sharedScreenAndStandin, universeTitle } from './lib/workspace.mjs';
 
 const W3C_ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const FIRST = 'Benim Evrenim';
 const SECOND = 'Kuzey Diyarı';
 
-let screen;
-let standin;
-let profile;
-let app;
+const shared = sharedScreenAndStandin();
+// The program of the test that runs; each test starts its own.
 let session;
-
-before(async () => {
-  screen = await startDisplay();
-  standin = await startStandin({ port: STANDIN_PORT });
-  profile = makeProfile();
-  app = await launchApp(screen.display, profile);
-  session = app.session;
-});
-
-after(async () => {
-  try {
-    await app?.close();
-  } finally {
-    await standin?.close();
-    await profile?.remove();
-    await screen?.stop();
-  }
-});
+async function start(t, email) {
+  ({ session } = await launchForTest(t, shared.screen.display));
+  return register(session, email);
+}
 
 async function call(command, args) {
   const outcome = await invokeInPage(session, command, args);
@@ -50,24 +34,8 @@ async function call(command, args) {
 }
 
 const targetsOf = (...ids) => ids.map((id) => ({ targetId: id, relationshipType: null, relationshipLabel: null }));
-
-// Pointer input through the actions API, one sequence per call.
-const pointer = (actions) =>
-  session.command('POST', '/actions', {
-    actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }],
-  });
-const move = (x, y) => ({ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' });
-
-const NODE_OF = `
-  const nodeOf = (id) => [...document.querySelectorAll('[data-id]')].find((node) => node.dataset.id === id) || null;
-  const canvas = document.querySelector('[data-testid=map-canvas]').getBoundingClientRect();`;
 const nodeIds = () => session.execute('return [...document.querySelectorAll("[data-id]")].map((node) => node.dataset.id)');
-const nodeCentre = (id) =>
-  session.execute(`${NODE_OF}
-    const box = nodeOf(arguments[0]).getBoundingClientRect();
-    return { x: box.left + box.width / 2, y: box.top + box.height / 2 };`, id);
-const nodeElement = async (id) => (await session.execute(`${NODE_OF} return nodeOf(arguments[0]);`, id))[W3C_ELEMENT];
-const menuOpen = () => session.execute('return document.querySelector("[data-testid=map-canvas]") !== null && document.querySelector("main [role=menu]") !== null');
+const menuOpen = () => session.execute('return document.querySelector("main [role=menu]") !== null');
 
 // The map shows exactly these records.
 const mapShows = (ids) =>
@@ -86,24 +54,10 @@ async function openMap() {
   await waitFor(() => session.execute('return document.querySelector("[data-testid=map-canvas]") !== null'), { what: 'the map' });
 }
 
-// Presses the right button on a node and keeps it down while the menu is used:
-// this web view's driver sends the release of another button than the left
-// one as a left release and a click, which closes the menu (e2e/README.md).
-async function openMenuOn(id) {
-  const centre = await nodeCentre(id);
-  await pointer([move(centre.x, centre.y), { type: 'pointerDown', button: 2 }]);
-  await waitFor(menuOpen, { what: 'the context menu' });
-}
-async function releaseRightOverCanvas() {
-  const spot = await session.execute(`${NODE_OF} return { x: canvas.left + canvas.width - 60, y: canvas.top + 40 };`);
-  await pointer([move(spot.x, spot.y), { type: 'pointerUp', button: 2 }]);
-  await session.command('DELETE', '/actions');
-}
-
 const linkCount = () => session.execute('return [...document.querySelectorAll("aside button")].map((b) => b.textContent).find((t) => t.startsWith("🔗")) ?? null');
 
-test('a change of universe ends link mode and closes the context menu; Connect refuses a record deleted meanwhile', async () => {
-  const { universeId: first } = await register(session, 'evrenler@quorvane.test');
+test('a change of universe ends link mode and closes the context menu; Connect refuses a record deleted meanwhile', async (t) => {
+  const { universeId: first } = await start(t, 'evrenler@quorvane.test');
   const second = (await call('create_universe', { name: SECOND })).id;
   const [A, B, X, Y] = [
     entity(first, 'a-aren', 'Aren'),
@@ -119,7 +73,7 @@ test('a change of universe ends link mode and closes the context menu; Connect r
 
   // A source chosen in one universe is not carried into the next.
   await clickText(session, '🧶 Bağlantı Ekle');
-  await session.click(await nodeElement(A.id));
+  await session.click(await nodeElement(session, A.id));
   await waitForText(session, "Bağlamak için bir node'a tıklayın");
   await switchUniverse(SECOND);
   await mapShows([X.id, Y.id]);
@@ -128,27 +82,27 @@ test('a change of universe ends link mode and closes the context menu; Connect r
     ['🧶 Bağlantı Ekle'],
     'link mode is off',
   );
-  await session.click(await nodeElement(X.id));
+  await session.click(await nodeElement(session, X.id));
   assert.equal(await session.execute('return document.querySelector("[role=dialog]")'), null, 'no picker opens');
   assert.equal(await session.execute('return document.body.innerText.includes(arguments[0])', "Bağlamak için bir node'a tıklayın"), false);
 
   // A menu opened in one universe does not stay over the next one.
   await switchUniverse(FIRST);
   await mapShows([A.id, B.id]);
-  await openMenuOn(A.id);
+  await openMenuOn(session, A.id);
   await switchUniverse(SECOND);
   await mapShows([X.id, Y.id]);
   assert.equal(await menuOpen(), false, 'the menu of a record of the other universe is closed');
-  await releaseRightOverCanvas();
+  await releaseRightOverCanvas(session);
 
   // The picker waits for X → Y while Y is deleted from its menu; Connect then links nothing.
   await clickText(session, '🧶 Bağlantı Ekle');
-  await session.click(await nodeElement(X.id));
-  await session.click(await nodeElement(Y.id));
+  await session.click(await nodeElement(session, X.id));
+  await session.click(await nodeElement(session, Y.id));
   await waitForText(session, 'İlişki Türünü Seçin');
-  await openMenuOn(Y.id);
+  await openMenuOn(session, Y.id);
   await clickText(session, 'Sil', 'main [role=menu] button');
-  await releaseRightOverCanvas();
+  await releaseRightOverCanvas(session);
   await mapShows([X.id]);
   await clickText(session, 'Bağla');
   await waitForText(session, '🧶 Bağlantı Ekle');
@@ -160,7 +114,8 @@ test('a change of universe ends link mode and closes the context menu; Connect r
   assert.deepEqual((await call('get_entities', { universeId: first })).map((row) => row.id).sort(), [A.id, B.id]);
 });
 
-test('neighbours with long names keep clear of each other, and edges end at their boxes', async () => {
+test('neighbours with long names keep clear of each other, and edges end at their boxes', async (t) => {
+  await start(t, 'adlar@quorvane.test');
   const universe = (await call('create_universe', { name: 'Uzun Adlar' })).id;
   const names = [
     'Kuzeyin Unutulmuş Krallıklarının Son Bekçisi ve Güneyin Yedi Kayıp Şehrinin Haritacısı',
@@ -222,22 +177,22 @@ const hubLinks = async () => (await call('get_links')).filter((link) => link.sou
 async function severLastFromTheCorner(expectedLinks) {
   await openMap();
   await waitFor(async () => (await nodeIds()).length === 61, { what: 'the 61 nodes' });
-  const start = await nodeCentre(HUB);
+  const from = await nodeCentre(session, HUB);
   const { corner, press } = await session.execute(`${NODE_OF}
     return { corner: { x: canvas.right - 70, y: canvas.bottom - 110 }, press: { x: canvas.left + 30, y: canvas.top + 30 } };`);
-  await pointer([
+  await pointer(session, [
     move(press.x, press.y),
     { type: 'pointerDown', button: 0 },
-    move(press.x + (corner.x - start.x) / 2, press.y + (corner.y - start.y) / 2),
-    move(press.x + corner.x - start.x, press.y + corner.y - start.y),
+    move(press.x + (corner.x - from.x) / 2, press.y + (corner.y - from.y) / 2),
+    move(press.x + corner.x - from.x, press.y + corner.y - from.y),
     { type: 'pointerUp', button: 0 },
   ]);
   await session.command('DELETE', '/actions');
-  const centre = await nodeCentre(HUB);
+  const centre = await nodeCentre(session, HUB);
   assert.ok(Math.abs(centre.x - corner.x) < 2 && Math.abs(centre.y - corner.y) < 2, `the hub lies in the corner: ${JSON.stringify([centre, corner])}`);
   assert.equal(await session.execute(`${NODE_OF} return document.elementFromPoint(arguments[0], arguments[1]).closest('[data-id]') === nodeOf(arguments[2]);`, centre.x, centre.y, HUB), true);
 
-  await openMenuOn(HUB);
+  await openMenuOn(session, HUB);
   const menu = await session.execute(`
     const menu = document.querySelector('main [role=menu]').getBoundingClientRect();
     const rows = document.querySelector('[data-testid=menu-links]');
@@ -280,17 +235,18 @@ async function severLastFromTheCorner(expectedLinks) {
   assert.equal(last.text, 'kopar');
   assert.ok(last.hit, 'the last "kopar" is the topmost thing at its centre');
   await session.click(last.button[W3C_ELEMENT]);
-  await releaseRightOverCanvas();
+  await releaseRightOverCanvas(session);
   assert.equal(await menuOpen(), false);
   await waitFor(async () => (await hubLinks()) === expectedLinks - 1, { what: 'the severed link gone from the host' });
-  await openMenuOn(HUB);
+  await openMenuOn(session, HUB);
   const names = await session.execute('return [...document.querySelectorAll("[data-testid=menu-link] bdi")].map((name) => name.textContent)');
   assert.equal(names.length, expectedLinks - 1);
   assert.ok(!names.includes(last.name), `${last.name} is no longer listed`);
-  await releaseRightOverCanvas();
+  await releaseRightOverCanvas(session);
 }
 
-test('the context menu of a record with 60 links fits the window; its last "kopar" is reached with the wheel and clicked, at 1200×800 and 960×600', async () => {
+test('the context menu of a record with 60 links fits the window; its last "kopar" is reached with the wheel and clicked, at 1200×800 and 960×600', async (t) => {
+  await start(t, 'kalabalik@quorvane.test');
   await putHub();
   assert.deepEqual(await session.execute('return [innerWidth, innerHeight]'), [1200, 800]);
   await severLastFromTheCorner(60);

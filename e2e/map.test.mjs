@@ -13,6 +13,8 @@ import { startStandin } from '../web/standin/server.mjs';
 import { launchApp, makeProfile, startDisplay, waitFor } from './lib/app.mjs';
 import { invokeInPage } from './lib/page.mjs';
 import { chooseFileFor, clickText, waitForText } from './lib/ui.mjs';
+import * as mapView from './lib/mapView.mjs';
+import { NODE_OF, move } from './lib/mapView.mjs';
 import { STANDIN_PORT, entity, putAndReload, register } from './lib/workspace.mjs';
 
 const W3C_ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
@@ -72,28 +74,19 @@ async function hostLinks() {
   return bySource;
 }
 
-// Pointer input through the actions API, one sequence per call.
-const pointer = (actions) =>
-  session.command('POST', '/actions', {
-    actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }],
-  });
-const move = (x, y) => ({ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' });
+const pointer = (actions) => mapView.pointer(session, actions);
+const nodeCentre = (id) => mapView.nodeCentre(session, id);
+const nodeElement = (id) => mapView.nodeElement(session, id);
+const openMenuOn = (id) => mapView.openMenuOn(session, id);
+const releaseRightOverCanvas = () => mapView.releaseRightOverCanvas(session);
 
 // A node's place: its style (drawing-layer units) and its box on screen relative to the canvas.
-const NODE_OF = `
-  const nodeOf = (id) => [...document.querySelectorAll('[data-id]')].find((node) => node.dataset.id === id) || null;
-  const canvas = document.querySelector('[data-testid=map-canvas]').getBoundingClientRect();`;
 const places = () =>
   session.execute(`${NODE_OF}
     return [...document.querySelectorAll('[data-id]')].map((node) => {
       const box = node.getBoundingClientRect();
       return [node.dataset.id, node.style.left, node.style.top, Math.round(box.left - canvas.left), Math.round(box.top - canvas.top)];
     });`);
-const nodeCentre = (id) =>
-  session.execute(`${NODE_OF}
-    const box = nodeOf(arguments[0]).getBoundingClientRect();
-    return { x: box.left + box.width / 2, y: box.top + box.height / 2 };`, id);
-const nodeElement = async (id) => (await session.execute(`${NODE_OF} return nodeOf(arguments[0]);`, id))[W3C_ELEMENT];
 // The drawing layer's transform as [panX, panY, zoom].
 const layerView = () =>
   session.execute(`const m = new DOMMatrix(getComputedStyle(document.querySelector('[data-testid=map-layer]')).transform);
@@ -106,23 +99,6 @@ const edgesOf = (id) =>
        .map((p) => [p.getAttribute('data-source'), p.getAttribute('data-target'), p.getAttribute('d')]);`,
     id,
   );
-
-// Presses the right button on a node. The driver of this web view sends the
-// release of any other button than the left one as a left release followed by
-// a click, which a real right-click never brings (and which closes the menu);
-// so the button stays down while the menu is used, as a user may hold it, and
-// is let go afterwards over empty canvas. Meanwhile the held press drags the
-// node along with the pointer, as it would for a user.
-async function openMenuOn(id) {
-  const centre = await nodeCentre(id);
-  await pointer([move(centre.x, centre.y), { type: 'pointerDown', button: 2 }]);
-  await waitFor(() => session.execute('return document.querySelector("[role=menu]") !== null'), { what: 'the context menu' });
-}
-async function releaseRightOverCanvas() {
-  const spot = await session.execute(`${NODE_OF} return { x: canvas.left + canvas.width - 60, y: canvas.top + 40 };`);
-  await pointer([move(spot.x, spot.y), { type: 'pointerUp', button: 2 }]);
-  await session.command('DELETE', '/actions');
-}
 
 test('the map lays out and filters the records, zooms without scrolling the page, and pans', async () => {
   ({ universeId } = await register(session, 'harita@quorvane.test'));
