@@ -1,7 +1,7 @@
 import { memo, useCallback, type MouseEvent } from 'react';
 import type { Entity, Lang } from '../../store';
 import { ENTITY_COLORS, entityTypeLabel, isEntityType } from '../../texts';
-import { NODE_MAX_WIDTH, NODE_MIN_WIDTH, NODE_NAME_LINES } from './core/layout';
+import { NODE_MAX_WIDTH, NODE_MIN_WIDTH, NODE_NAME_LINES, nameMayNeedCut } from './core/layout';
 import type { MapViewport } from './viewport';
 
 export type NodeMark = 'none' | 'source' | 'candidate';
@@ -28,13 +28,14 @@ const MARKS: Record<NodeMark, string> = {
     'link-candidate border-[var(--hairline)] shadow-[0_8px_14px_-10px_rgba(33,31,26,0.4)] cursor-grab active:cursor-grabbing hover:border-[var(--thread)] hover:shadow-[0_0_0_1px_var(--thread),0_8px_14px_-10px_rgba(33,31,26,0.4)]',
 };
 
-// A long name wraps, even inside a word, and is cut after a few lines.
-const NAME_STYLE = {
+// A name wraps, even inside a word; a long one is cut after a few lines.
+const NAME_STYLE = { overflowWrap: 'anywhere' } as const;
+const LONG_NAME_STYLE = {
+  ...NAME_STYLE,
   display: '-webkit-box',
   WebkitBoxOrient: 'vertical',
   WebkitLineClamp: NODE_NAME_LINES,
   overflow: 'hidden',
-  overflowWrap: 'anywhere',
 } as const;
 
 /**
@@ -58,10 +59,11 @@ export const MapNode = memo(function MapNode({ nodeKey, entity, x, y, mark, lang
         className="absolute left-1/2 top-[-6px] h-[11px] w-[11px] -translate-x-1/2 rounded-full shadow-[0_1px_2px_rgba(0,0,0,0.3)]"
         style={{ background: color }}
       />
-      <div className="mb-[3px] truncate font-mono text-[8.5px] uppercase tracking-[0.1em]" style={{ color }}>
+      {/* A known type's label is short; an imported type of no known kind shows its own text, cut to the node. */}
+      <div className={`mb-[3px] font-mono text-[8.5px] uppercase tracking-[0.1em] ${color ? '' : 'truncate'}`} style={{ color }}>
         {entityTypeLabel(entity.type, lang)}
       </div>
-      <div className="font-fraunces text-[14.5px] font-semibold leading-[1.2]" style={NAME_STYLE}>
+      <div className="font-fraunces text-[14.5px] font-semibold leading-[1.2]" style={nameMayNeedCut(entity.name) ? LONG_NAME_STYLE : NAME_STYLE}>
         {entity.name}
       </div>
     </div>

@@ -1,6 +1,18 @@
 import { describe, expect, it } from 'vitest';
 import type { Entity, Link } from '../../../src/store';
-import { COLUMN_WIDTH, NODE_MAX_WIDTH, NODE_MIN_WIDTH, columnCount, layerSize, layoutNodes } from '../../../src/screens/map/core/layout';
+import {
+  COLUMN_WIDTH,
+  NAME_NEVER_CUT_UP_TO,
+  NODE_MAX_WIDTH,
+  NODE_MIN_WIDTH,
+  NODE_NAME_FONT_PX,
+  NODE_NAME_LINES,
+  NODE_NAME_ROOM,
+  columnCount,
+  layerSize,
+  layoutNodes,
+  nameMayNeedCut,
+} from '../../../src/screens/map/core/layout';
 import { edgeCaption, edgeColor, edgeMeets, edgePathData, edgeSpec, edgeSpecs } from '../../../src/screens/map/core/edges';
 import { mapNodes, mapTags, recordLinkRows, visibleLinks, visibleRecords, NO_FILTERS } from '../../../src/screens/map/core/visible';
 import {
@@ -29,6 +41,14 @@ describe('grid layout', () => {
       expect(second!.x - first!.x).toBe(COLUMN_WIDTH);
       expect(first!.x + NODE_MAX_WIDTH).toBeLessThanOrEqual(second!.x - 20);
     }
+  });
+
+  it('sets up only names that could pass their lines to be cut', () => {
+    // As many glyphs of the name's font size as the lines hold: names up to the limit always fit.
+    expect(Math.floor(NODE_NAME_ROOM / NODE_NAME_FONT_PX) * NODE_NAME_LINES).toBeGreaterThanOrEqual(NAME_NEVER_CUT_UP_TO);
+    expect(
+      ['Aren', 'x'.repeat(24), '漢'.repeat(24), 'x'.repeat(25), 'Kuzeyin Unutulmuş Krallıkları', '🏰'.repeat(13)].map(nameMayNeedCut),
+    ).toEqual([false, false, false, true, true, true]);
   });
 
   it.each([

@@ -21,6 +21,18 @@ export const NODE_GAP = 20;
  */
 export const NODE_MAX_WIDTH = COLUMN_WIDTH - NODE_GAP;
 export const NODE_NAME_LINES = 3;
+/** The room for a name in the widest node: less 13px of padding and 1px of border on each side. */
+export const NODE_NAME_ROOM = NODE_MAX_WIDTH - 2 * 14;
+/** The names' font size; a CJK or full-width glyph is about this wide, and hardly any is wider. */
+export const NODE_NAME_FONT_PX = 14.5;
+/**
+ * Up to this many UTF-16 code units a name fits in NODE_NAME_LINES lines even
+ * in such glyphs, so only longer names are set up to be cut: the cut clips the
+ * name's box, which costs drawing time on a map of thousands of nodes.
+ */
+export const NAME_NEVER_CUT_UP_TO = 24;
+
+export const nameMayNeedCut = (name: string): boolean => name.length > NAME_NEVER_CUT_UP_TO;
 
 /** 2 columns up to 4 records, 3 up to 9, 4 from 10 on. */
 export function columnCount(nodeCount: number): number {
