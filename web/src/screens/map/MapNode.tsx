@@ -1,7 +1,7 @@
 import { memo, useCallback, type MouseEvent } from 'react';
 import type { Entity, Lang } from '../../store';
 import { ENTITY_COLORS, entityTypeLabel, isEntityType } from '../../texts';
-import { NODE_MAX_WIDTH, NODE_MIN_WIDTH, NODE_NAME_LINES, nameMayNeedCut } from './core/layout';
+import { nameMayNeedCut } from './core/layout';
 import type { MapViewport } from './viewport';
 
 export type NodeMark = 'none' | 'source' | 'candidate';
@@ -19,7 +19,11 @@ interface MapNodeProps {
 }
 
 // Written out whole so the style generator finds every class in the source.
-const BASE = 'absolute w-max select-none rounded-[2px] border bg-[var(--card)] px-[13px] pb-[9px] pt-[10px]';
+// The width bounds are NODE_MIN_WIDTH and NODE_MAX_WIDTH, the lines of a cut
+// name NODE_NAME_LINES (core/layout); classes rather than inline styles, which
+// cost time on every node of a large map.
+const BASE =
+  'absolute w-max min-w-[120px] max-w-[200px] select-none rounded-[2px] border bg-[var(--card)] px-[13px] pb-[9px] pt-[10px]';
 const MARKS: Record<NodeMark, string> = {
   none: 'border-[var(--hairline)] shadow-[0_8px_14px_-10px_rgba(33,31,26,0.4)] cursor-grab active:cursor-grabbing',
   source:
@@ -29,14 +33,8 @@ const MARKS: Record<NodeMark, string> = {
 };
 
 // A name wraps, even inside a word; a long one is cut after a few lines.
-const NAME_STYLE = { overflowWrap: 'anywhere' } as const;
-const LONG_NAME_STYLE = {
-  ...NAME_STYLE,
-  display: '-webkit-box',
-  WebkitBoxOrient: 'vertical',
-  WebkitLineClamp: NODE_NAME_LINES,
-  overflow: 'hidden',
-} as const;
+const NAME = 'font-fraunces text-[14.5px] font-semibold leading-[1.2] [overflow-wrap:anywhere]';
+const LONG_NAME = `${NAME} line-clamp-3`;
 
 /**
  * One record on the map, as wide as its name within the bounds that keep it
@@ -51,7 +49,7 @@ export const MapNode = memo(function MapNode({ nodeKey, entity, x, y, mark, lang
       ref={register}
       data-id={entity.id}
       className={`${BASE} ${MARKS[mark]}`}
-      style={{ left: x, top: y, minWidth: NODE_MIN_WIDTH, maxWidth: NODE_MAX_WIDTH }}
+      style={{ left: x, top: y }}
       onMouseDown={(event) => onPress(nodeKey, entity, event)}
       onContextMenu={(event) => onMenu(entity, event)}
     >
@@ -63,9 +61,7 @@ export const MapNode = memo(function MapNode({ nodeKey, entity, x, y, mark, lang
       <div className={`mb-[3px] font-mono text-[8.5px] uppercase tracking-[0.1em] ${color ? '' : 'truncate'}`} style={{ color }}>
         {entityTypeLabel(entity.type, lang)}
       </div>
-      <div className="font-fraunces text-[14.5px] font-semibold leading-[1.2]" style={nameMayNeedCut(entity.name) ? LONG_NAME_STYLE : NAME_STYLE}>
-        {entity.name}
-      </div>
+      <div className={nameMayNeedCut(entity.name) ? LONG_NAME : NAME}>{entity.name}</div>
     </div>
   );
 });

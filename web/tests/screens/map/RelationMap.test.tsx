@@ -6,6 +6,7 @@ import { loadLocalPersist } from '../../../src/host/loadLocalPersist';
 import { loadCloudApi } from '../../../src/cloud/loadCloudApi';
 import { SYNC_QUEUE_KEY } from '../../../src/cloud';
 import { RelationMap } from '../../../src/screens/map/RelationMap';
+import { NODE_MAX_WIDTH, NODE_MIN_WIDTH, NODE_NAME_LINES } from '../../../src/screens/map/core/layout';
 import { byText, cleanup, click, openDropDown, render, settle, typeInto } from '../dom';
 
 vi.mock('../../../src/host/loadLocalPersist', () => ({ loadLocalPersist: vi.fn() }));
@@ -573,6 +574,16 @@ describe('fitting the window', () => {
     expect(menu.querySelector('[data-testid=menu-links]')!.className).toContain('overflow-y-auto');
     await mouse(nodeOf(container, 'b'), 'contextmenu', { button: 2, clientX: 30, clientY: 40 });
     expect([menu.style.left, menu.style.top]).toEqual(['30px', '40px']);
+  });
+
+  it('bounds every node\'s width and sets up only a long name to be cut', async () => {
+    const long = entity('l', 'Kuzeyin Unutulmuş Krallıklarının Son Bekçisi');
+    const container = await openMap([A, long], []);
+    for (const id of ['a', 'l']) {
+      expect(nodeOf(container, id).className.split(' ')).toEqual(expect.arrayContaining([`min-w-[${NODE_MIN_WIDTH}px]`, `max-w-[${NODE_MAX_WIDTH}px]`]));
+    }
+    const cut = (id: string) => nodeOf(container, id).lastElementChild!.classList.contains(`line-clamp-${NODE_NAME_LINES}`);
+    expect([cut('a'), cut('l')]).toEqual([false, true]);
   });
 
   it('keeps names apart from the text around them in menu rows and the edge tooltip', async () => {
