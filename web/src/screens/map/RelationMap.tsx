@@ -3,7 +3,7 @@ import { useAppStore, type Entity } from '../../store';
 import type { RelationType } from '../../texts';
 import { layerSize, layoutNodes } from './core/layout';
 import { LINK_MODE_OFF, isCandidate, linkModeReducer, pairToConnect } from './core/linkMode';
-import { NO_FILTERS, mapNodes, mapTags, visibleLinks, visibleRecords, type MapFilters } from './core/visible';
+import { NO_FILTERS, mapNodes, mapTags, visibleLinks, visibleRecords, withKnownTag, type MapFilters } from './core/visible';
 import { connectLink, deleteFromMap, severLink } from './mapWrites';
 import { MapNode } from './MapNode';
 import { EdgeTooltip, LinkHint, MapLegend, ZoomControls } from './MapOverlays';
@@ -27,7 +27,7 @@ export function RelationMap() {
   const links = useAppStore((s) => s.links);
   const lang = useAppStore((s) => s.lang);
   const universeId = useAppStore((s) => (s.currentUniverse ? s.currentUniverse.id : null));
-  const [filters, setFilters] = useState<MapFilters>(NO_FILTERS);
+  const [chosenFilters, setFilters] = useState<MapFilters>(NO_FILTERS);
   const [mode, dispatch] = useReducer(linkModeReducer, LINK_MODE_OFF);
   // Kept while the view stays open: the next picker starts from the last choice.
   const [pickerType, setPickerType] = useState<RelationType>('custom');
@@ -36,6 +36,10 @@ export function RelationMap() {
   const [viewport] = useState(() => new MapViewport());
 
   const tags = useMemo(() => mapTags(entities), [entities]);
+  const filters = useMemo(() => withKnownTag(chosenFilters, tags), [chosenFilters, tags]);
+  useLayoutEffect(() => {
+    if (filters !== chosenFilters) setFilters(filters);
+  }, [filters, chosenFilters]);
   const visible = useMemo(() => visibleRecords(entities, filters), [entities, filters]);
   const nodes = useMemo(() => mapNodes(visible, layoutNodes(visible.map((entity) => entity.id))), [visible]);
   const shownLinks = useMemo(() => visibleLinks(links, visible), [links, visible]);

@@ -7,7 +7,7 @@ import { loadCloudApi } from '../../../src/cloud/loadCloudApi';
 import { SYNC_QUEUE_KEY } from '../../../src/cloud';
 import { RelationMap } from '../../../src/screens/map/RelationMap';
 import { NODE_MAX_WIDTH, NODE_MIN_WIDTH, NODE_NAME_LINES } from '../../../src/screens/map/core/layout';
-import { byText, cleanup, click, openDropDown, render, settle, typeInto } from '../dom';
+import { byText, chooseInDropDown, cleanup, click, openDropDown, render, settle, typeInto } from '../dom';
 
 vi.mock('../../../src/host/loadLocalPersist', () => ({ loadLocalPersist: vi.fn() }));
 vi.mock('../../../src/cloud/loadCloudApi', () => ({ loadCloudApi: vi.fn() }));
@@ -152,6 +152,22 @@ describe('view', () => {
     await act(async () => store().setEntities([A, B, C]));
     expect(await openDropDown(container.querySelector('[role=combobox]'))).toEqual(['Tüm etiketler', 'kuzey']);
     expect(container.querySelector('[data-testid=link-count]')!.textContent).toBe('2 bağlantı');
+  });
+
+  it('drops a tag filter once no record holds its tag, so no node stays hidden out of reach', async () => {
+    const container = await openMap([A, B, C], []);
+    await chooseInDropDown(container.querySelector('[role=combobox]'), 'kuzey');
+    expect([...container.querySelectorAll<HTMLElement>('[data-id]')].map((node) => node.dataset.id)).toEqual(['c']);
+    // Another universe, without tags: the chooser is gone and every record shows.
+    await act(async () => store().setEntities([A, B]));
+    await nextFrame();
+    expect(container.querySelector('[role=combobox]')).toBeNull();
+    expect([...container.querySelectorAll<HTMLElement>('[data-id]')].map((node) => node.dataset.id)).toEqual(['a', 'b']);
+    // Back again: the filter does not come back with the tag.
+    await act(async () => store().setEntities([A, B, C]));
+    await nextFrame();
+    expect(container.querySelector('[role=combobox]')!.textContent).toContain('Tüm etiketler');
+    expect(container.querySelectorAll('[data-id]')).toHaveLength(3);
   });
 
   it('draws a label with markup as text on the caption, and finds nodes whose ids hold quotes', async () => {

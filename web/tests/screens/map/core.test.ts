@@ -14,7 +14,7 @@ import {
   nameMayNeedCut,
 } from '../../../src/screens/map/core/layout';
 import { edgeCaption, edgeColor, edgeMeets, edgePathData, edgeSpec, edgeSpecs } from '../../../src/screens/map/core/edges';
-import { mapNodes, mapTags, recordLinkRows, visibleLinks, visibleRecords, NO_FILTERS } from '../../../src/screens/map/core/visible';
+import { mapNodes, mapTags, recordLinkRows, visibleLinks, visibleRecords, withKnownTag, NO_FILTERS } from '../../../src/screens/map/core/visible';
 import {
   IDENTITY_VIEW,
   fitTransform,
@@ -111,6 +111,15 @@ describe('visible set', () => {
     [{}, ['a', 'b', 'c']],
   ])('filters %j', (filters, expected) => {
     expect(visibleRecords(records, { ...NO_FILTERS, ...filters }).map((e) => e.id)).toEqual(expected);
+  });
+
+  it('lets a chosen tag that no record holds any more filter nothing, and keeps every other choice', () => {
+    const tags = mapTags(records);
+    const chosen = { ...NO_FILTERS, type: 'character', tag: 'güney', search: 'k' };
+    expect(withKnownTag(chosen, tags)).toEqual({ ...chosen, tag: 'all' });
+    const known = { ...chosen, tag: 'kuzey' };
+    expect(withKnownTag(known, tags)).toBe(known);
+    expect(withKnownTag(NO_FILTERS, [])).toBe(NO_FILTERS);
   });
 
   it('keeps links with both ends visible, and gives repeated ids keys of their own', () => {

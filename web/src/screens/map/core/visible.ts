@@ -19,6 +19,15 @@ export function mapTags(entities: readonly Entity[]): string[] {
   return [...tags].sort();
 }
 
+/**
+ * The filters as they apply among these tags: a chosen tag that no record
+ * holds any more (another universe, an edited record) filters nothing, since
+ * the chooser could not offer the way back to every tag.
+ */
+export function withKnownTag(filters: MapFilters, tags: readonly string[]): MapFilters {
+  return filters.tag === ALL || tags.includes(filters.tag) ? filters : { ...filters, tag: ALL };
+}
+
 /** The records that pass the type filter, the tag filter and the node search, in store order. */
 export function visibleRecords(entities: readonly Entity[], filters: MapFilters): Entity[] {
   const search = filters.search.toLowerCase();
