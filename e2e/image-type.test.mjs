@@ -17,8 +17,19 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { launchApp, launchForTest, makeProfile, startProgram, waitFor } from './lib/app.mjs';
 import { closePanel, dbQuery, entity, openCard, putAndReload, register, sharedScreenAndStandin } from './lib/workspace.mjs';
 import { invokeInPage } from './lib/page.mjs';
-import { chooseFileFor, clickText, waitForText } from './lib/ui.mjs';
-import { FILE_CHOOSER_ROLE, clickInWindow, findWindowsWithRole, focus, keys, type, waitForFileChooser, waitForWindow } from './lib/x11.mjs';
+import { chooseFileFor, clickText, mainWindow, waitForText } from './lib/ui.mjs';
+import {
+  FILE_CHOOSER_ROLE,
+  clickInWindow,
+  findWindowsWithRole,
+  focus,
+  keys,
+  steadyLook,
+  type,
+  waitForFileChooser,
+  waitForLook,
+  waitForWindow,
+} from './lib/x11.mjs';
 
 const shared = sharedScreenAndStandin();
 
@@ -85,13 +96,26 @@ test('the gallery uploads an image named without an extension by what its bytes 
   assert.equal(Object.keys(await objects()).length, 2);
 });
 
-// Where a page element's centre lies (or a point `dx` from its left edge).
-const pointOf = (session, selector, dx = null) =>
+// Where the user clicks a page element (its centre), and a box around it in
+// the viewport: the element's own box and a margin of what lies around it (a
+// field's inside alone is one colour), at most LOOK_WIDTH × LOOK_HEIGHT
+// around the point.
+const LOOK_MARGIN = 6;
+const LOOK_WIDTH = 240;
+const LOOK_HEIGHT = 60;
+const targetOf = (session, selector) =>
   session.execute(
-    `const box = document.querySelector(arguments[0]).getBoundingClientRect();
-     return [arguments[1] === null ? box.left + box.width / 2 : box.left + arguments[1], box.top + box.height / 2];`,
+    `const [width, height, margin] = arguments[1];
+     const box = document.querySelector(arguments[0]).getBoundingClientRect();
+     const x = box.left + box.width / 2;
+     const y = box.top + box.height / 2;
+     const left = Math.floor(Math.max(box.left - margin, x - width / 2, 0));
+     const top = Math.floor(Math.max(box.top - margin, y - height / 2, 0));
+     const right = Math.ceil(Math.min(box.right + margin, x + width / 2, window.innerWidth));
+     const bottom = Math.ceil(Math.min(box.bottom + margin, y + height / 2, window.innerHeight));
+     return { point: [x, y], box: { x: left, y: top, width: right - left, height: bottom - top } };`,
     selector,
-    dx,
+    [LOOK_WIDTH, LOOK_HEIGHT, LOOK_MARGIN],
   );
 
 test('in the shipped program, the gallery\'s add opens GTK\'s file chooser; an image chosen there without an extension is uploaded', { timeout: 180_000 }, async (t) => {
@@ -106,62 +130,73 @@ test('in the shipped program, the gallery\'s add opens GTK\'s file chooser; an i
   await fetch(`${shared.standin.url}/__reset`, { method: 'POST' });
   const file = path.join(folder, 'kroki');
   writeFileSync(file, PNG);
+  const { display } = shared.screen;
 
   // The account and the record, and where the screens put what the user
-  // clicks: the same page in a window of the same size, so the same places.
-  const setup = await launchApp(shared.screen.display, profile);
+  // clicks and how it looks there just before the click: the same page in a
+  // window of the same size on the same screen, so the same places and pixels.
+  // WebDriver's clicks leave the X pointer where it was, but the page's own
+  // idea of the pointer goes to each click as the real pointer does: the hover
+  // left by one click is the same in both programs when the next is awaited.
+  const setup = await launchApp(display, profile);
   const places = {};
+  const looks = {};
   let owner;
   try {
     const { session } = setup;
+    const setupWindow = await mainWindow(setup);
+    const remember = async (name, selector) => {
+      places[name] = await targetOf(session, selector);
+      looks[name] = await steadyLook(display, setupWindow, places[name].box);
+    };
     owner = await register(session, 'secici@quorvane.test');
     await putAndReload(session, [entity(owner.universeId, RECORD, 'Kroki Odası')], []);
-    places.card = await pointOf(session, 'main article h3');
+    await remember('card', 'main article h3');
     await openCard(session, 'Kroki Odası');
-    places.add = await pointOf(session, '.detail-panel [data-testid=add-image]');
+    await remember('add', '.detail-panel [data-testid=add-image]');
     await session.click(await session.findCss('.detail-panel [data-testid=add-image]'));
-    await waitFor(() => session.execute('return document.querySelector(".detail-panel input[type=file]") !== null'), { what: 'the chooser row' });
-    places.field = await pointOf(session, '.detail-panel input[type=file]', 20);
+    await waitFor(() => session.execute('return document.querySelector(".detail-panel [data-testid=choose-image]") !== null'), { what: 'the chooser row' });
+    await remember('choose', '.detail-panel [data-testid=choose-image]');
     await closePanel(session);
     await clickText(session, 'Çıkış Yap');
     await waitForText(session, 'Giriş Yap');
-    places.email = await pointOf(session, 'input[type=email]');
-    places.password = await pointOf(session, 'input[name=password]');
+    await remember('email', 'input[type=email]');
+    await remember('password', 'input[name=password]');
   } finally {
     await setup.close();
   }
 
-  program = startProgram(shared.screen.display, profile);
-  const window = await waitForWindow(shared.screen.display, '^Quorvane$');
-  const settle = () => sleep(4_000);
-  await settle();
-  const click = ([x, y]) => clickInWindow(shared.screen.display, window, x, y);
-  await focus(shared.screen.display, window);
-  await click(places.email);
+  // The shipped program, driven by the real pointer and keyboard; each click
+  // waits until its target shows as it did.
+  program = startProgram(display, profile);
+  const window = await waitForWindow(display, '^Quorvane$');
+  const click = async (name) => {
+    await waitForLook(display, window, looks[name], { what: `the ${name} as before its click` });
+    await clickInWindow(display, window, ...places[name].point);
+  };
+  await focus(display, window);
+  await click('email');
   await sleep(300);
-  await type(shared.screen.display, 'secici@quorvane.test');
-  await click(places.password);
+  await type(display, 'secici@quorvane.test');
+  await click('password');
   await sleep(300);
-  await type(shared.screen.display, 'pw');
-  await keys(shared.screen.display, 'Return');
-  await settle();
-  await click(places.card);
-  await settle();
-  await click(places.add);
-  await settle();
-  await click(places.field);
+  await type(display, 'pw');
+  await keys(display, 'Return');
+  await click('card');
+  await click('add');
+  await click('choose');
 
   // GTK's own chooser: the location typed, then opened.
-  const chooser = await waitForFileChooser(shared.screen.display);
-  await focus(shared.screen.display, chooser);
-  await keys(shared.screen.display, 'ctrl+l');
-  await type(shared.screen.display, file);
+  const chooser = await waitForFileChooser(display);
+  await focus(display, chooser);
+  await keys(display, 'ctrl+l');
+  await type(display, file);
   // Return again while the location's completion pop-up takes it.
   await waitFor(
     async () => {
-      if ((await findWindowsWithRole(shared.screen.display, FILE_CHOOSER_ROLE)).length === 0) return true;
-      await focus(shared.screen.display, chooser);
-      await keys(shared.screen.display, 'Return');
+      if ((await findWindowsWithRole(display, FILE_CHOOSER_ROLE)).length === 0) return true;
+      await focus(display, chooser);
+      await keys(display, 'Return');
       await sleep(700);
       return false;
     },
