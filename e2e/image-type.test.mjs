@@ -131,6 +131,7 @@ test('in the shipped program, the gallery\'s add opens GTK\'s file chooser; an i
   const file = path.join(folder, 'kroki');
   writeFileSync(file, PNG);
   const { display } = shared.screen;
+  const account = { email: 'secici@quorvane.test', password: 'pw' }; // register's password
 
   // The account and the record, and where the screens put what the user
   // clicks and how it looks there just before the click: the same page in a
@@ -149,7 +150,7 @@ test('in the shipped program, the gallery\'s add opens GTK\'s file chooser; an i
       places[name] = await targetOf(session, selector);
       looks[name] = await steadyLook(display, setupWindow, places[name].box);
     };
-    owner = await register(session, 'secici@quorvane.test');
+    owner = await register(session, account.email);
     await putAndReload(session, [entity(owner.universeId, RECORD, 'Kroki Odası')], []);
     await remember('card', 'main article h3');
     await openCard(session, 'Kroki Odası');
@@ -160,8 +161,15 @@ test('in the shipped program, the gallery\'s add opens GTK\'s file chooser; an i
     await closePanel(session);
     await clickText(session, 'Çıkış Yap');
     await waitForText(session, 'Giriş Yap');
-    await remember('email', 'input[type=email]');
-    await remember('password', 'input[name=password]');
+    // Each field as clicked, then focused, then filled.
+    for (const [name, selector] of [['email', 'input[type=email]'], ['password', 'input[name=password]']]) {
+      await remember(name, selector);
+      const field = await session.findCss(selector);
+      await session.click(field);
+      await remember(`${name}Focused`, selector);
+      await session.sendKeys(field, account[name]);
+      await remember(`${name}Filled`, selector);
+    }
   } finally {
     await setup.close();
   }
@@ -174,33 +182,45 @@ test('in the shipped program, the gallery\'s add opens GTK\'s file chooser; an i
     await waitForLook(display, window, looks[name], { what: `the ${name} as before its click` });
     await clickInWindow(display, window, ...places[name].point);
   };
+  // Keys and clicks sent while the program lags behind can land out of
+  // order: typing waits for the field's focus, the next click for the text.
+  const fill = async (name) => {
+    await click(name);
+    await waitForLook(display, window, looks[`${name}Focused`], { what: `the ${name} focused` });
+    await sleep(300);
+    await type(display, account[name]);
+    await waitForLook(display, window, looks[`${name}Filled`], { what: `the ${name} filled` });
+  };
   await focus(display, window);
-  await click('email');
-  await sleep(300);
-  await type(display, 'secici@quorvane.test');
-  await click('password');
-  await sleep(300);
-  await type(display, 'pw');
+  await fill('email');
+  await fill('password');
   await keys(display, 'Return');
   await click('card');
   await click('add');
   await click('choose');
 
-  // GTK's own chooser: the location typed, then opened.
+  // GTK's own chooser: the path typed (a "/" typed in it opens its location
+  // field; Ctrl+A first lets the path replace what the field holds), then
+  // Return, again while the location's completion pop-up takes it. A chooser
+  // shown while the program lags behind can drop the first keys: then the
+  // path is typed again.
   const chooser = await waitForFileChooser(display);
-  await focus(display, chooser);
-  await keys(display, 'ctrl+l');
-  await type(display, file);
-  // Return again while the location's completion pop-up takes it.
+  const chooserShown = async () => (await findWindowsWithRole(display, FILE_CHOOSER_ROLE)).includes(chooser);
   await waitFor(
     async () => {
-      if ((await findWindowsWithRole(display, FILE_CHOOSER_ROLE)).length === 0) return true;
+      if (!(await chooserShown())) return true;
       await focus(display, chooser);
-      await keys(display, 'Return');
-      await sleep(700);
+      await keys(display, 'ctrl+a');
+      await type(display, file);
+      for (let press = 0; press < 3; press += 1) {
+        if (!(await chooserShown())) return true;
+        await focus(display, chooser);
+        await keys(display, 'Return');
+        await sleep(700);
+      }
       return false;
     },
-    { timeoutMs: 15_000, what: 'the chooser to take the file' },
+    { timeoutMs: 30_000, intervalMs: 0, what: 'the chooser to take the file' },
   );
 
   const stored = await waitFor(async () => Object.entries(await objects())[0], { timeoutMs: 20_000, what: 'the upload' });
