@@ -199,18 +199,19 @@ test('in the shipped program, the gallery\'s add opens GTK\'s file chooser; an i
   await click('add');
   await click('choose');
 
-  // GTK's own chooser: the path typed (a "/" typed in it opens its location
-  // field; Ctrl+A first lets the path replace what the field holds), then
-  // Return, again while the location's completion pop-up takes it. A chooser
-  // shown while the program lags behind can drop the first keys: then the
-  // path is typed again.
+  // GTK's own chooser: the location typed, then opened; Return again while
+  // the location's completion pop-up takes it. A chooser shown while the
+  // program lags behind can drop keys: then the location is typed again, over
+  // what its field holds (Ctrl+L again would close the field).
   const chooser = await waitForFileChooser(display);
   const chooserShown = async () => (await findWindowsWithRole(display, FILE_CHOOSER_ROLE)).includes(chooser);
+  let rounds = 0;
   await waitFor(
     async () => {
       if (!(await chooserShown())) return true;
       await focus(display, chooser);
-      await keys(display, 'ctrl+a');
+      await keys(display, rounds === 0 ? 'ctrl+l' : 'ctrl+a');
+      rounds += 1;
       await type(display, file);
       for (let press = 0; press < 3; press += 1) {
         if (!(await chooserShown())) return true;
