@@ -17,8 +17,19 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { launchApp, launchForTest, makeProfile, startProgram, waitFor } from './lib/app.mjs';
 import { closePanel, dbQuery, entity, openCard, putAndReload, register, sharedScreenAndStandin } from './lib/workspace.mjs';
 import { invokeInPage } from './lib/page.mjs';
-import { chooseFileFor, clickText, waitForText } from './lib/ui.mjs';
-import { FILE_CHOOSER_ROLE, clickInWindow, findWindowsWithRole, focus, keys, type, waitForFileChooser, waitForWindow } from './lib/x11.mjs';
+import { chooseFileFor, clickText, mainWindow, waitForText } from './lib/ui.mjs';
+import {
+  FILE_CHOOSER_ROLE,
+  clickInWindow,
+  findWindowsWithRole,
+  focus,
+  keys,
+  steadyLook,
+  type,
+  waitForFileChooser,
+  waitForLook,
+  waitForWindow,
+} from './lib/x11.mjs';
 
 const shared = sharedScreenAndStandin();
 
@@ -85,13 +96,26 @@ test('the gallery uploads an image named without an extension by what its bytes 
   assert.equal(Object.keys(await objects()).length, 2);
 });
 
-// Where a page element's centre lies (or a point `dx` from its left edge).
-const pointOf = (session, selector, dx = null) =>
+// Where the user clicks a page element (its centre), and a box around it in
+// the viewport: the element's own box and a margin of what lies around it (a
+// field's inside alone is one colour), at most LOOK_WIDTH × LOOK_HEIGHT
+// around the point.
+const LOOK_MARGIN = 6;
+const LOOK_WIDTH = 240;
+const LOOK_HEIGHT = 60;
+const targetOf = (session, selector) =>
   session.execute(
-    `const box = document.querySelector(arguments[0]).getBoundingClientRect();
-     return [arguments[1] === null ? box.left + box.width / 2 : box.left + arguments[1], box.top + box.height / 2];`,
+    `const [width, height, margin] = arguments[1];
+     const box = document.querySelector(arguments[0]).getBoundingClientRect();
+     const x = box.left + box.width / 2;
+     const y = box.top + box.height / 2;
+     const left = Math.floor(Math.max(box.left - margin, x - width / 2, 0));
+     const top = Math.floor(Math.max(box.top - margin, y - height / 2, 0));
+     const right = Math.ceil(Math.min(box.right + margin, x + width / 2, window.innerWidth));
+     const bottom = Math.ceil(Math.min(box.bottom + margin, y + height / 2, window.innerHeight));
+     return { point: [x, y], box: { x: left, y: top, width: right - left, height: bottom - top } };`,
     selector,
-    dx,
+    [LOOK_WIDTH, LOOK_HEIGHT, LOOK_MARGIN],
   );
 
 test('in the shipped program, the gallery\'s add opens GTK\'s file chooser; an image chosen there without an extension is uploaded', { timeout: 180_000 }, async (t) => {
@@ -106,66 +130,98 @@ test('in the shipped program, the gallery\'s add opens GTK\'s file chooser; an i
   await fetch(`${shared.standin.url}/__reset`, { method: 'POST' });
   const file = path.join(folder, 'kroki');
   writeFileSync(file, PNG);
+  const { display } = shared.screen;
+  const account = { email: 'secici@quorvane.test', password: 'pw' }; // register's password
 
   // The account and the record, and where the screens put what the user
-  // clicks: the same page in a window of the same size, so the same places.
-  const setup = await launchApp(shared.screen.display, profile);
+  // clicks and how it looks there just before the click: the same page in a
+  // window of the same size on the same screen, so the same places and pixels.
+  // WebDriver's clicks leave the X pointer where it was, but the page's own
+  // idea of the pointer goes to each click as the real pointer does: the hover
+  // left by one click is the same in both programs when the next is awaited.
+  const setup = await launchApp(display, profile);
   const places = {};
+  const looks = {};
   let owner;
   try {
     const { session } = setup;
-    owner = await register(session, 'secici@quorvane.test');
+    const setupWindow = await mainWindow(setup);
+    const remember = async (name, selector) => {
+      places[name] = await targetOf(session, selector);
+      looks[name] = await steadyLook(display, setupWindow, places[name].box);
+    };
+    owner = await register(session, account.email);
     await putAndReload(session, [entity(owner.universeId, RECORD, 'Kroki Odası')], []);
-    places.card = await pointOf(session, 'main article h3');
+    await remember('card', 'main article h3');
     await openCard(session, 'Kroki Odası');
-    places.add = await pointOf(session, '.detail-panel [data-testid=add-image]');
+    await remember('add', '.detail-panel [data-testid=add-image]');
     await session.click(await session.findCss('.detail-panel [data-testid=add-image]'));
-    await waitFor(() => session.execute('return document.querySelector(".detail-panel input[type=file]") !== null'), { what: 'the chooser row' });
-    places.field = await pointOf(session, '.detail-panel input[type=file]', 20);
+    await waitFor(() => session.execute('return document.querySelector(".detail-panel [data-testid=choose-image]") !== null'), { what: 'the chooser row' });
+    await remember('choose', '.detail-panel [data-testid=choose-image]');
     await closePanel(session);
     await clickText(session, 'Çıkış Yap');
     await waitForText(session, 'Giriş Yap');
-    places.email = await pointOf(session, 'input[type=email]');
-    places.password = await pointOf(session, 'input[name=password]');
+    // Each field as clicked, then focused, then filled.
+    for (const [name, selector] of [['email', 'input[type=email]'], ['password', 'input[name=password]']]) {
+      await remember(name, selector);
+      const field = await session.findCss(selector);
+      await session.click(field);
+      await remember(`${name}Focused`, selector);
+      await session.sendKeys(field, account[name]);
+      await remember(`${name}Filled`, selector);
+    }
   } finally {
     await setup.close();
   }
 
-  program = startProgram(shared.screen.display, profile);
-  const window = await waitForWindow(shared.screen.display, '^Quorvane$');
-  const settle = () => sleep(4_000);
-  await settle();
-  const click = ([x, y]) => clickInWindow(shared.screen.display, window, x, y);
-  await focus(shared.screen.display, window);
-  await click(places.email);
-  await sleep(300);
-  await type(shared.screen.display, 'secici@quorvane.test');
-  await click(places.password);
-  await sleep(300);
-  await type(shared.screen.display, 'pw');
-  await keys(shared.screen.display, 'Return');
-  await settle();
-  await click(places.card);
-  await settle();
-  await click(places.add);
-  await settle();
-  await click(places.field);
+  // The shipped program, driven by the real pointer and keyboard; each click
+  // waits until its target shows as it did.
+  program = startProgram(display, profile);
+  const window = await waitForWindow(display, '^Quorvane$');
+  const click = async (name) => {
+    await waitForLook(display, window, looks[name], { what: `the ${name} as before its click` });
+    await clickInWindow(display, window, ...places[name].point);
+  };
+  // Keys and clicks sent while the program lags behind can land out of
+  // order: typing waits for the field's focus, the next click for the text.
+  const fill = async (name) => {
+    await click(name);
+    await waitForLook(display, window, looks[`${name}Focused`], { what: `the ${name} focused` });
+    await sleep(300);
+    await type(display, account[name]);
+    await waitForLook(display, window, looks[`${name}Filled`], { what: `the ${name} filled` });
+  };
+  await focus(display, window);
+  await fill('email');
+  await fill('password');
+  await keys(display, 'Return');
+  await click('card');
+  await click('add');
+  await click('choose');
 
-  // GTK's own chooser: the location typed, then opened.
-  const chooser = await waitForFileChooser(shared.screen.display);
-  await focus(shared.screen.display, chooser);
-  await keys(shared.screen.display, 'ctrl+l');
-  await type(shared.screen.display, file);
-  // Return again while the location's completion pop-up takes it.
+  // GTK's own chooser: the location typed, then opened; Return again while
+  // the location's completion pop-up takes it. A chooser shown while the
+  // program lags behind can drop keys: then the location is typed again, over
+  // what its field holds (Ctrl+L again would close the field).
+  const chooser = await waitForFileChooser(display);
+  const chooserShown = async () => (await findWindowsWithRole(display, FILE_CHOOSER_ROLE)).includes(chooser);
+  let rounds = 0;
   await waitFor(
     async () => {
-      if ((await findWindowsWithRole(shared.screen.display, FILE_CHOOSER_ROLE)).length === 0) return true;
-      await focus(shared.screen.display, chooser);
-      await keys(shared.screen.display, 'Return');
-      await sleep(700);
+      if (!(await chooserShown())) return true;
+      await focus(display, chooser);
+      await keys(display, rounds === 0 ? 'ctrl+l' : 'ctrl+a');
+      rounds += 1;
+      await type(display, file);
+      for (let press = 0; press < 3; press += 1) {
+        if (!(await chooserShown())) return true;
+        await focus(display, chooser);
+        await keys(display, 'Return');
+        await sleep(700);
+      }
       return false;
     },
-    { timeoutMs: 15_000, what: 'the chooser to take the file' },
+    { timeoutMs: 30_000, intervalMs: 0, what: 'the chooser to take the file' },
   );
 
   const stored = await waitFor(async () => Object.entries(await objects())[0], { timeoutMs: 20_000, what: 'the upload' });

@@ -202,3 +202,113 @@ export async function clickInWindow(display, windowId, x, y) {
   await new Promise((resolve) => setTimeout(resolve, 200));
   await xdotool(display, ['click', '1']);
 }
+
+// The colours of a box of a window (in the window's own coordinates), as the
+// X server holds them: RGB bytes, row by row, read with libX11's XGetImage
+// through Python's ctypes.
+const READ_PIXELS = `
+import ctypes, sys
+x11 = ctypes.CDLL('libX11.so.6')
+class XImage(ctypes.Structure):
+    _fields_ = [('width', ctypes.c_int), ('height', ctypes.c_int), ('xoffset', ctypes.c_int), ('format', ctypes.c_int),
+                ('data', ctypes.c_void_p), ('byte_order', ctypes.c_int), ('bitmap_unit', ctypes.c_int),
+                ('bitmap_bit_order', ctypes.c_int), ('bitmap_pad', ctypes.c_int), ('depth', ctypes.c_int),
+                ('bytes_per_line', ctypes.c_int), ('bits_per_pixel', ctypes.c_int),
+                ('red_mask', ctypes.c_ulong), ('green_mask', ctypes.c_ulong), ('blue_mask', ctypes.c_ulong)]
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XGetImage.restype = ctypes.POINTER(XImage)
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                          ctypes.c_ulong, ctypes.c_int]
+x11.XGetPixel.restype = ctypes.c_ulong
+x11.XGetPixel.argtypes = [ctypes.POINTER(XImage), ctypes.c_int, ctypes.c_int]
+x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+def channel(pixel, mask):
+    shift = (mask & -mask).bit_length() - 1
+    return ((pixel & mask) >> shift) * 255 // (mask >> shift)
+display = x11.XOpenDisplay(None)
+window, x, y, width, height = (int(value, 0) for value in sys.argv[1:6])
+image = x11.XGetImage(display, window, x, y, width, height, 0xffffffff, 2)  # all planes, ZPixmap
+if not image:
+    sys.exit('XGetImage failed')
+info = image.contents
+out = bytearray()
+for row in range(height):
+    for column in range(width):
+        pixel = x11.XGetPixel(image, column, row)
+        out += bytes((channel(pixel, info.red_mask), channel(pixel, info.green_mask), channel(pixel, info.blue_mask)))
+x11.XDestroyImage(image)
+x11.XCloseDisplay(display)
+sys.stdout.buffer.write(out)
+`;
+
+export async function windowPixels(display, windowId, { x, y, width, height }) {
+  const { stdout } = await run('python3', ['-c', READ_PIXELS, windowId, ...[x, y, width, height].map(String)], {
+    env: { ...process.env, DISPLAY: display },
+    encoding: 'buffer',
+    maxBuffer: 64 * 1024 * 1024,
+    timeout: 15_000,
+  });
+  return stdout;
+}
+
+// What a box of a window shows: its place and its pixels. The same page in
+// the same renderer draws the same pixels; a blinking caret or a hover's shade
+// may differ in a few.
+const PIXEL_TOLERANCE = 8; // per colour channel
+const ALIKE_SHARE = 0.99;
+
+const closeColours = (a, i, b, j) =>
+  Math.abs(a[i] - b[j]) <= PIXEL_TOLERANCE && Math.abs(a[i + 1] - b[j + 1]) <= PIXEL_TOLERANCE && Math.abs(a[i + 2] - b[j + 2]) <= PIXEL_TOLERANCE;
+
+// The share of the pixels of two looks of one box whose colours are close.
+function alikeShare(a, b) {
+  let alike = 0;
+  for (let i = 0; i < a.length; i += 3) if (closeColours(a, i, b, i)) alike += 1;
+  return alike / (a.length / 3);
+}
+
+// The share of the pixels whose colour is far from the box's commonest one.
+function detailShare(pixels) {
+  const counts = new Map();
+  for (let i = 0; i < pixels.length; i += 3) {
+    const colour = pixels.readUIntBE(i, 3);
+    counts.set(colour, (counts.get(colour) ?? 0) + 1);
+  }
+  const [common] = [...counts].reduce((best, entry) => (entry[1] > best[1] ? entry : best));
+  const background = Buffer.from([common >> 16, (common >> 8) & 0xff, common & 0xff]);
+  let far = 0;
+  for (let i = 0; i < pixels.length; i += 3) if (!closeColours(pixels, i, background, 0)) far += 1;
+  return far / (pixels.length / 3);
+}
+
+// A box as it shows once it stays alike a moment (an animation has ended), to
+// wait for later. It must show something besides one colour: a plain box
+// would also match a window that shows nothing yet.
+export async function steadyLook(display, windowId, box, { timeoutMs = 30_000 } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  let pixels = await windowPixels(display, windowId, box);
+  for (;;) {
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const next = await windowPixels(display, windowId, box);
+    if (alikeShare(pixels, next) >= ALIKE_SHARE) {
+      if (detailShare(next) < 0.01) throw new Error(`the box ${JSON.stringify(box)} shows nearly one colour only`);
+      return { box, pixels: next };
+    }
+    if (Date.now() > deadline) throw new Error(`the box ${JSON.stringify(box)} did not stay still`);
+    pixels = next;
+  }
+}
+
+// Waits until a window's box looks alike a look taken before (in another
+// program's window of the same size, or earlier).
+export async function waitForLook(display, windowId, look, { timeoutMs = 60_000, what = 'the look' } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const share = alikeShare(look.pixels, await windowPixels(display, windowId, look.box));
+    if (share >= ALIKE_SHARE) return;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (${(share * 100).toFixed(1)} % of the pixels alike)`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
