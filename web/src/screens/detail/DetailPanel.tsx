@@ -7,6 +7,7 @@ import { DeleteConfirmation, Header, Section } from './DetailSections';
 import { ImageGallery } from './ImageGallery';
 import { ImportIcon } from '../shared/icons';
 import { useChipClicks } from './useChipClicks';
+import { isBeingDeleted } from '../shared/pendingDeletes';
 
 export interface DetailPanelProps {
   /** Asks the root to close the panel and open the editor on this record. */
@@ -45,8 +46,10 @@ function RecordDetails({ record, onEdit }: { record: Entity; onEdit: (entity: En
   const lang = useAppStore((s) => s.lang);
   const [confirming, setConfirming] = useState(false);
   const [choosing, setChoosing] = useState(false);
-  // A second "delete" while the first still waits for the backend would journal and send it twice.
-  const deleting = useRef(false);
+  // Shown on while its delete waits for the backend: then it can no longer be
+  // edited or given images (they would write it back), nor deleted twice.
+  const [deleting, setDeleting] = useState(false);
+  const notDeleting = () => !deleting && !isBeingDeleted(record.id);
   const blocks = useMemo(() => detailBlocks(record, entities, links, lang), [record, entities, links, lang]);
 
   const onChoose = (event: ChangeEvent<HTMLInputElement>) => {
@@ -63,11 +66,21 @@ function RecordDetails({ record, onEdit }: { record: Entity; onEdit: (entity: En
         const key = block.kind === 'row' ? block.field : block.kind;
         switch (block.kind) {
           case 'header':
-            return <Header key={key} block={block} onEdit={() => onEdit(record)} onDelete={() => setConfirming(true)} />;
+            return (
+              <Header
+                key={key}
+                block={block}
+                editDisabled={deleting}
+                onEdit={() => {
+                  if (notDeleting()) onEdit(record);
+                }}
+                onDelete={() => setConfirming(true)}
+              />
+            );
           case 'images':
             return (
               <div key={key}>
-                <ImageGallery images={block.images} onAdd={() => setChoosing(true)} />
+                <ImageGallery images={block.images} addDisabled={deleting} onAdd={() => setChoosing(notDeleting())} />
                 {choosing && <ImageChooser onChoose={onChoose} lang={lang} />}
               </div>
             );
@@ -81,8 +94,9 @@ function RecordDetails({ record, onEdit }: { record: Entity; onEdit: (entity: En
           confirm={translateKey('detail.delete', lang)}
           cancel={translateKey('detail.cancel', lang)}
           onConfirm={() => {
-            if (deleting.current) return;
-            deleting.current = true;
+            if (!notDeleting()) return;
+            setDeleting(true);
+            setChoosing(false);
             void deleteRecord(record.id);
           }}
           onCancel={() => setConfirming(false)}

@@ -43,11 +43,11 @@ function Row({ label, children }: { label: string; children: ReactNode }) {
   );
 }
 
-export function Header({ block, onEdit, onDelete }: { block: Extract<DetailBlock, { kind: 'header' }>; onEdit: () => void; onDelete: () => void }) {
+export function Header({ block, editDisabled, onEdit, onDelete }: { block: Extract<DetailBlock, { kind: 'header' }>; editDisabled: boolean; onEdit: () => void; onDelete: () => void }) {
   return (
     <div className={`relative px-[28px] pb-[20px] pt-[26px] ${RULE}`}>
       <div className="absolute right-[20px] top-[18px] flex gap-[6px]">
-        <button type="button" onClick={onEdit} className={`${ROUND_BUTTON} text-[var(--ink)] hover:border-[var(--ink)]`}>
+        <button type="button" onClick={onEdit} disabled={editDisabled} className={`${ROUND_BUTTON} text-[var(--ink)] enabled:hover:border-[var(--ink)] disabled:opacity-40`}>
           ✎
         </button>
         <button type="button" onClick={onDelete} className={`${ROUND_BUTTON} text-[var(--thread)] hover:border-[var(--thread)]`}>

@@ -9,12 +9,14 @@ export interface ImageGalleryProps {
   images: readonly string[];
   /** Given: an add tile follows the thumbnails. */
   onAdd?: () => void;
+  /** The add tile is shown switched off. */
+  addDisabled?: boolean;
 }
 
 const TILE = 'aspect-square overflow-hidden rounded-[2px]';
 
 /** A record's images as square thumbnails in three columns; a click opens one in the viewer. */
-export function ImageGallery({ images, onAdd }: ImageGalleryProps) {
+export function ImageGallery({ images, onAdd, addDisabled = false }: ImageGalleryProps) {
   const lang = useAppStore((s) => s.lang);
   const [open, setOpen] = useState<number | null>(null);
   if (images.length === 0 && !onAdd) return null;
@@ -39,7 +41,8 @@ export function ImageGallery({ images, onAdd }: ImageGalleryProps) {
             type="button"
             data-testid="add-image"
             onClick={onAdd}
-            className={`${TILE} flex items-center justify-center border border-dashed border-[var(--hairline)] text-[var(--ink-soft)] transition-colors hover:border-[var(--ink)] hover:text-[var(--ink)]`}
+            disabled={addDisabled}
+            className={`${TILE} flex items-center justify-center border border-dashed border-[var(--hairline)] text-[var(--ink-soft)] transition-colors enabled:hover:border-[var(--ink)] enabled:hover:text-[var(--ink)] disabled:opacity-40`}
           >
             <PlusIcon size={18} />
           </button>

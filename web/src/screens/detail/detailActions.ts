@@ -1,6 +1,7 @@
 import { useAppStore } from '../../store';
 import { loadLocalPersist } from '../../host';
 import { loadCloudApi, mirrorRecordWrite } from '../../cloud';
+import { markBeingDeleted } from '../shared/pendingDeletes';
 
 /** Shows the loaded record of that id in the panel; nothing when it is not loaded. */
 export function selectRecord(id: string): void {
@@ -13,9 +14,11 @@ export function selectRecord(id: string): void {
  * Deletes a record: from memory with its links, from the host (not waited
  * for; the host drops its links too), then journalled and mirrored while a
  * user is signed in. The panel closes afterwards, unless it has moved on to
- * another record meanwhile.
+ * another record meanwhile. Until the backend has answered the record counts
+ * as being deleted: nothing may write it back.
  */
 export async function deleteRecord(id: string): Promise<void> {
+  const unmark = markBeingDeleted(id);
   const store = useAppStore.getState();
   store.removeEntity(id);
   store.setLinks(useAppStore.getState().links.filter((link) => link.sourceId !== id && link.targetId !== id));
@@ -25,6 +28,7 @@ export async function deleteRecord(id: string): Promise<void> {
   if (useAppStore.getState().auth.user) {
     await mirrorRecordWrite({ entityId: id, action: 'delete', payload: { id } }, (cloud) => cloud.deleteEntity(id));
   }
+  unmark();
   const latest = useAppStore.getState();
   if (latest.selectedEntity?.id === id) latest.setSelectedEntity(null);
 }

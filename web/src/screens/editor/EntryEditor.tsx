@@ -1,4 +1,4 @@
-import { useId, useRef, useState, type FormEvent } from 'react';
+import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
 import { useAppStore, type Entity } from '../../store';
 import { translateKey } from '../../texts';
 import { BodyField } from './BodyField';
@@ -20,6 +20,9 @@ export interface EntryEditorProps {
   presetType: string;
 }
 
+// Controls of a saving form look switched off; the pointer says it is busy.
+const SAVING_FIELDS = '[&_:disabled]:cursor-progress [&_:disabled]:opacity-60';
+
 /** The modal form that creates a record in the current universe or edits one. */
 export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProps) {
   const lang = useAppStore((s) => s.lang);
@@ -38,18 +41,38 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
   const dialog = useRef<HTMLDivElement>(null);
   useModalKeyboard(dialog);
 
-  const saving = useRef(false);
+  // A new record goes to the universe that is current now, whatever is shown when it is saved.
+  const [openedIn] = useState(() => useAppStore.getState().currentUniverse?.id ?? '');
+  // While a save runs the form takes no edits: what it writes is what the form shows.
+  const [saving, setSaving] = useState(false);
+  const savingNow = useRef(false);
+  // This opening is on screen until "✕", cancel or unmount. A save that ends
+  // later closes nothing: the user may be in another editor or panel by then.
+  const shown = useRef(true);
+  useEffect(() => {
+    shown.current = true;
+    return () => {
+      shown.current = false;
+    };
+  }, []);
+  const close = () => {
+    shown.current = false;
+    onClose();
+  };
+
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     // A second submit while the first is still running would write the record twice.
-    if (saving.current) return;
-    saving.current = true;
+    if (savingNow.current) return;
+    savingNow.current = true;
+    setSaving(true);
     try {
-      await saveRecord({ type, name, fields, tagsText, body, rows }, editEntity);
+      await saveRecord({ type, name, fields, tagsText, body, rows }, { edited: editEntity, openedIn });
     } finally {
-      saving.current = false;
+      savingNow.current = false;
+      setSaving(false);
     }
-    onClose();
+    if (shown.current) onClose();
   };
 
   const setField = (key: keyof TypeFields) => (value: string) => setFields((current) => ({ ...current, [key]: value }));
@@ -75,14 +98,15 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
           </h3>
           <button
             type="button"
-            onClick={onClose}
+            onClick={close}
             aria-label={t('entry.cancel')}
             className="flex h-[28px] w-[28px] items-center justify-center rounded-full border border-[var(--hairline)] text-[13px] text-[var(--ink-soft)] hover:text-[var(--ink)]"
           >
             ✕
           </button>
         </header>
-        <form onSubmit={(event) => void submit(event)} className="flex flex-col gap-4 px-6 pb-6 pt-5">
+        <form onSubmit={(event) => void submit(event)} aria-busy={saving} className={`flex flex-col gap-4 px-6 pb-6 pt-5 ${saving ? 'cursor-progress' : ''}`}>
+          <fieldset disabled={saving} className={`contents ${SAVING_FIELDS}`}>
           {!editEntity && (
             <div>
               <FieldLabel>{t('entry.type')}</FieldLabel>
@@ -137,16 +161,18 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
             <FieldLabel htmlFor={`${ids}-body`}>{t('entry.body')}</FieldLabel>
             <BodyField id={`${ids}-body`} value={body} onChange={setBody} entities={entities} editedId={editedId} lang={lang} />
           </div>
+          </fieldset>
           <div className="flex gap-2 pt-1">
             <button
               type="submit"
-              className="flex-1 rounded-[3px] bg-[var(--ink)] px-4 py-2.5 text-[13.5px] font-semibold text-[var(--card)] transition-colors hover:bg-[var(--thread)]"
+              disabled={saving}
+              className="flex-1 rounded-[3px] bg-[var(--ink)] px-4 py-2.5 text-[13.5px] font-semibold text-[var(--card)] transition-colors enabled:hover:bg-[var(--thread)] disabled:cursor-progress disabled:opacity-60"
             >
               {t(editEntity ? 'entry.update' : 'entry.create')}
             </button>
             <button
               type="button"
-              onClick={onClose}
+              onClick={close}
               className="rounded-[3px] border border-[var(--hairline)] bg-[var(--paper)] px-4 py-2.5 text-[13.5px] text-[var(--ink-soft)]"
             >
               {t('entry.cancel')}

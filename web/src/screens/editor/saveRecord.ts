@@ -5,6 +5,8 @@ import { nowIso, newUuid } from '../../util/ids';
 import { buildData, parseList, type TypeFields } from './editorFields';
 import type { RelationshipRow } from './relationshipRows';
 import { planSave } from './savePlan';
+import { recordGone, savedUniverseId } from './saveRules';
+import { isBeingDeleted } from '../shared/pendingDeletes';
 
 /** What the form holds when it is submitted. */
 export interface EditorForm {
@@ -14,6 +16,14 @@ export interface EditorForm {
   tagsText: string;
   body: string;
   rows: readonly RelationshipRow[];
+}
+
+/** Which record a save writes, and where. */
+export interface SaveTarget {
+  /** The record being edited, or null for a new record. */
+  edited: Entity | null;
+  /** The universe that was current when the editor opened ("" for none). */
+  openedIn: string;
 }
 
 export interface SaveDeps {
@@ -26,14 +36,14 @@ export interface SaveDeps {
  * The record a save writes. `imagePaths` come from the store's record of that
  * id as it is now, so an image added while the editor was open stays.
  */
-export function buildRecord(form: EditorForm, edited: Entity | null, state: ReturnType<AppStore['getState']>): Entity {
+export function buildRecord(form: EditorForm, { edited, openedIn }: SaveTarget, state: ReturnType<AppStore['getState']>): Entity {
   const now = nowIso();
   const id = edited ? edited.id : newUuid();
   const current = edited ? state.entities.find((entity) => entity.id === id) : undefined;
   const images = (current ?? edited)?.imagePaths;
   return {
     id,
-    universeId: state.currentUniverse ? state.currentUniverse.id : '',
+    universeId: savedUniverseId(edited, openedIn),
     type: form.type,
     name: form.name,
     data: buildData(form.type, form.fields),
@@ -45,29 +55,45 @@ export function buildRecord(form: EditorForm, edited: Entity | null, state: Retu
   };
 }
 
+const currentUniverseId = (state: ReturnType<AppStore['getState']>) => (state.currentUniverse ? state.currentUniverse.id : '');
+
 // Host writes run one after another; a failure is ignored and the next one goes.
-async function writeToHost(record: Entity, hostCalls: ReturnType<typeof planSave>['hostCalls'], load: () => Promise<LocalPersist>) {
+// They stop once the record has gone: a later write would bring it back.
+async function writeToHost(record: Entity, hostCalls: ReturnType<typeof planSave>['hostCalls'], load: () => Promise<LocalPersist>, gone: () => boolean) {
   let persist: LocalPersist;
   try {
     persist = await load();
   } catch {
     return;
   }
+  if (gone()) return;
   await persist.upsertEntity(record).catch(() => {});
-  for (const call of hostCalls) await persist.setLinks(call.sourceId, call.links).catch(() => {});
+  for (const call of hostCalls) {
+    if (gone()) return;
+    await persist.setLinks(call.sourceId, call.links).catch(() => {});
+  }
 }
 
 /**
  * Saves the editor's form: the store at once, then the host, then (signed in)
  * the journal and the hosted backend. Resolves when every request has ended.
+ * A record that has gone (deleted, or its delete still waiting) is not written
+ * back: the save stops where it notices.
  */
-export async function saveRecord(form: EditorForm, edited: Entity | null, deps: SaveDeps = {}): Promise<void> {
+export async function saveRecord(form: EditorForm, target: SaveTarget, deps: SaveDeps = {}): Promise<void> {
   const store = deps.store ?? useAppStore;
   const state = store.getState();
-  const record = buildRecord(form, edited, state);
+  const { edited } = target;
+  const record = buildRecord(form, target, state);
+  const gone = () => {
+    const latest = store.getState();
+    return recordGone(record, { currentUniverseId: currentUniverseId(latest), entities: latest.entities }, isBeingDeleted(record.id));
+  };
+  if (edited && gone()) return;
 
+  // The store holds the shown universe only: a record of another one waits there for its load.
   if (edited) state.updateEntity(record.id, record);
-  else state.addEntity(record);
+  else if (record.universeId === currentUniverseId(state)) state.addEntity(record);
 
   const afterRecord = store.getState();
   const plan = planSave({
@@ -79,7 +105,8 @@ export async function saveRecord(form: EditorForm, edited: Entity | null, deps: 
   });
   afterRecord.setLinks(plan.links);
 
-  await writeToHost(record, plan.hostCalls, deps.loadPersist ?? loadLocalPersist);
+  await writeToHost(record, plan.hostCalls, deps.loadPersist ?? loadLocalPersist, gone);
+  if (gone()) return;
 
   const user = store.getState().auth.user;
   if (!user) return;

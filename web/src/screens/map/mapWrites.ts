@@ -1,6 +1,7 @@
 import { useAppStore, type Entity, type Link } from '../../store';
 import { loadLocalPersist } from '../../host';
 import { isLinkInsertDone, loadCloudApi, mirrorRecordWrite } from '../../cloud';
+import { markBeingDeleted } from '../shared/pendingDeletes';
 
 const outgoing = (links: readonly Link[], sourceId: string): Link[] => links.filter((link) => link.sourceId === sourceId);
 
@@ -57,6 +58,7 @@ export function severLink(sourceId: string, targetId: string): void {
  */
 export async function deleteFromMap(record: Entity, done: () => void): Promise<void> {
   const { id } = record;
+  const unmark = markBeingDeleted(id);
   try {
     const store = useAppStore.getState();
     store.removeEntity(id);
@@ -71,6 +73,7 @@ export async function deleteFromMap(record: Entity, done: () => void): Promise<v
     if (!useAppStore.getState().auth.user) return;
     await mirrorRecordWrite({ entityId: id, action: 'delete', payload: { id } }, (cloud) => cloud.deleteEntity(id));
   } finally {
+    unmark();
     done();
   }
 }

@@ -298,6 +298,32 @@ describe('delete', () => {
     expect(panel()!.textContent).not.toContain('Bu sayfaya');
   });
 
+  it('while the backend has not answered, "✎" and the add tile are switched off and do nothing', async () => {
+    const answer = deferred<void>();
+    cloud.deleteEntity!.mockReturnValue(answer.promise);
+    await show([ayla, bilge], links, ayla);
+    await click(panel()!.querySelector('[data-testid=add-image]'));
+    expect(panel()!.querySelector('input[type=file]')).not.toBeNull();
+    await confirmDelete();
+    // The chooser that was open closes with the delete.
+    expect(panel()!.querySelector('input[type=file]')).toBeNull();
+    const edit = byText(panel()!, '✎', 'button')!;
+    const add = panel()!.querySelector<HTMLButtonElement>('[data-testid=add-image]')!;
+    expect([edit.matches(':disabled'), add.matches(':disabled')]).toEqual([true, true]);
+    // A click that gets through anyway (the button's own handler) still does nothing.
+    await act(async () => {
+      edit.removeAttribute('disabled');
+      add.removeAttribute('disabled');
+    });
+    await click(edit);
+    await click(add);
+    expect(onEdit).not.toHaveBeenCalled();
+    expect(panel()!.querySelector('input[type=file]')).toBeNull();
+    await act(async () => answer.resolve());
+    await settle();
+    expect(panel()).toBeNull();
+  });
+
   it('without a signed-in user only the store and the host are written', async () => {
     useAppStore.setState({ auth: { user: null, loading: false } });
     await show([ayla], links, ayla);
