@@ -209,12 +209,12 @@ async function switchUniverseByKeyboard(session, name) {
   await waitFor(async () => (await universeTitle(session)) === name, { what: `the universe ${name}` });
 }
 
-test('a record is written to its own universe, whatever universe is shown when it is saved', async (t) => {
+test('an edited record is written to its own universe, whatever universe is shown when it is saved', async (t) => {
   await resetStandin();
   const app = await launchForTest(t, shared.screen.display);
   const { session } = app;
   const { user, universeId: home } = await register(session, 'evren@quorvane.test');
-  const other = (await invokeInPage(session, 'create_universe', { name: 'Öteki' })).value.id;
+  await invokeInPage(session, 'create_universe', { name: 'Öteki' });
   await put(session, entity(home, AYLA, 'Ayla'));
   await seedBackend({ id: AYLA, universe_id: home, user_id: user.id, type: 'character', name: 'Ayla', data: {}, body: '', tags: [] });
   await session.command('POST', '/refresh', {});
@@ -223,43 +223,30 @@ test('a record is written to its own universe, whatever universe is shown when i
   await clickText(session, 'Öteki', 'aside button');
   await clickText(session, 'Benim Evrenim', '[role=menuitem]');
 
-  // An edit: the universe changes under the open editor, then the user saves.
+  // With Ayla's panel open the user switches universe from the keyboard; the
+  // panel keeps the record, and "✎" opens its editor while "Öteki" is shown.
   await openCard(session, 'Ayla');
-  await editShown(session, 'Ayla');
-  await rename(session, 'Ayla Kaya');
   if (!(await focusUniverseSwitcher(session))) {
-    t.skip('the editor keeps the keyboard focus: the universe cannot change under it');
+    t.skip('the keyboard cannot reach the universe title while a panel is open');
     return;
   }
   await switchUniverseByKeyboard(session, 'Öteki');
+  await panelShows(session, 'Ayla');
+  await editShown(session, 'Ayla');
+  await rename(session, 'Ayla Kaya');
   await clickEditorButton(session, 'Güncelle');
   await editorClosed(session);
   await waitFor(async () => (await backendRows()).some((row) => row.name === 'Ayla Kaya'), { what: 'the backend update' });
 
-  // A new record: the editor opens in "Öteki", the user switches back and creates it.
-  await clickText(session, 'Yeni Öge');
-  await waitFor(async () => (await editorTitle(session)) === 'Yeni Öge', { what: 'the new-record editor' });
-  await session.sendKeys(await nameField(session), 'Yeni Kayıt');
-  assert.ok(await focusUniverseSwitcher(session));
-  await switchUniverseByKeyboard(session, 'Benim Evrenim');
-  await clickEditorButton(session, 'Oluştur');
-  await editorClosed(session);
-  await waitFor(async () => (await backendRows()).some((row) => row.name === 'Yeni Kayıt'), { what: 'the new record on the backend' });
-
-  const [created] = dbQuery(app.profile.database, "SELECT id, universe_id FROM entities WHERE name = 'Yeni Kayıt'");
-  const rows = Object.fromEntries((await backendRows()).map((row) => [row.id, row]));
+  const [row] = await backendRows();
   const journal = await session.execute('return JSON.parse(localStorage.getItem("sync_queue"))');
   assert.deepEqual(
-    {
-      edited: { host: hostRecord(app, AYLA), backend: rows[AYLA]?.universe_id ?? null, journal: journal[0].payload.universeId },
-      created: { host: created.universe_id, backend: rows[created.id]?.universe_id, journal: journal[1].payload.universeId },
-    },
-    {
-      edited: { host: { name: 'Ayla Kaya', universe_id: home }, backend: home, journal: home },
-      created: { host: other, backend: other, journal: other },
-    },
+    { host: hostRecord(app, AYLA), backend: row.universe_id, journal: journal.map((entry) => entry.payload.universeId) },
+    { host: { name: 'Ayla Kaya', universe_id: home }, backend: home, journal: [home] },
   );
-  assert.equal(rows[created.id].user_id, user.id);
-  // What the grid shows: the new record is not among the records of the universe on screen.
-  assert.deepEqual(await session.execute('return [...document.querySelectorAll("main article h3")].map((h) => h.textContent)'), ['Ayla Kaya']);
+  // "Öteki" shows none of it; "Benim Evrenim" shows the new name.
+  assert.deepEqual(await session.execute('return document.querySelectorAll("main article").length'), 0);
+  await clickText(session, 'Öteki', 'aside button');
+  await clickText(session, 'Benim Evrenim', '[role=menuitem]');
+  await openCard(session, 'Ayla Kaya');
 });

@@ -20,8 +20,13 @@ export interface EntryEditorProps {
   presetType: string;
 }
 
-// Controls of a saving form look switched off; the pointer says it is busy.
-const SAVING_FIELDS = '[&_:disabled]:cursor-progress [&_:disabled]:opacity-60';
+// A saving form's controls are switched off at once and show a busy pointer.
+// Only a save that takes longer than a moment also mutes their text (the
+// chosen type keeps its colours): repainting the whole form would slow down
+// every quick save, which closes the editor before then.
+const SAVING_FIELDS = '[&_:disabled]:cursor-progress';
+const SLOW_SAVE_FIELDS = '[&_:disabled:not([aria-pressed=true])]:text-[var(--ink-soft)]';
+const SLOW_SAVE_MS = 150;
 
 /** The modal form that creates a record in the current universe or edits one. */
 export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProps) {
@@ -46,6 +51,15 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
   // While a save runs the form takes no edits: what it writes is what the form shows.
   const [saving, setSaving] = useState(false);
   const savingNow = useRef(false);
+  const [slowSave, setSlowSave] = useState(false);
+  useEffect(() => {
+    if (!saving) return;
+    const timer = setTimeout(() => setSlowSave(true), SLOW_SAVE_MS);
+    return () => {
+      clearTimeout(timer);
+      setSlowSave(false);
+    };
+  }, [saving]);
   // This opening is on screen until "✕", cancel or unmount. A save that ends
   // later closes nothing: the user may be in another editor or panel by then.
   const shown = useRef(true);
@@ -106,7 +120,7 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
           </button>
         </header>
         <form onSubmit={(event) => void submit(event)} aria-busy={saving} className={`flex flex-col gap-4 px-6 pb-6 pt-5 ${saving ? 'cursor-progress' : ''}`}>
-          <fieldset disabled={saving} className={`contents ${SAVING_FIELDS}`}>
+          <fieldset disabled={saving} className={`contents ${SAVING_FIELDS} ${slowSave ? SLOW_SAVE_FIELDS : ''}`}>
           {!editEntity && (
             <div>
               <FieldLabel>{t('entry.type')}</FieldLabel>

@@ -67,6 +67,11 @@ describe('while a save runs', () => {
     const open = controls.filter((control) => !control.matches(':disabled')).map((control) => control.textContent);
     expect(open).toEqual(['İptal']);
     expect(byText(form, 'kaldır', 'button')!.matches(':disabled')).toBe(true);
+    // The text is muted only once the save has taken a moment: a quick one never repaints the form.
+    const muted = () => form.querySelector('fieldset')!.className.includes('text-[var(--ink-soft)]');
+    expect(muted()).toBe(false);
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 200)));
+    expect(muted()).toBe(true);
     await click(byText(container, '✕', 'button'));
     expect(onClose).toHaveBeenCalledTimes(1);
 
