@@ -131,14 +131,22 @@ test('while a save runs the form takes no typing, so what it shows is what was s
   const { session } = app;
   await startHeldRename(session, 'Ayla', 'Ayla Kaya');
 
-  // The user clicks into the name and types on while the save waits.
-  const box = await session.execute('return document.querySelector("[role=dialog] input[type=text]").getBoundingClientRect().toJSON()');
-  await clickAt(session, Math.round(box.x + box.width - 20), Math.round(box.y + box.height / 2));
-  await typeKeys(session, ' Yıldız');
-  const busy = await session.execute(
-    `const form = document.querySelector('[role=dialog] form');
-     return { busy: form.getAttribute('aria-busy'), name: form.querySelector('input[type=text]').matches(':disabled'), submit: form.querySelector('button[type=submit]').matches(':disabled') };`,
-  );
+  // The user clicks into the name and types on while the save waits: at once,
+  // and again once the form shows that it is busy.
+  const typeIntoName = async (text) => {
+    const box = await session.execute('return document.querySelector("[role=dialog] input[type=text]").getBoundingClientRect().toJSON()');
+    await clickAt(session, Math.round(box.x + box.width - 20), Math.round(box.y + box.height / 2));
+    await typeKeys(session, text);
+  };
+  const busyState = () =>
+    session.execute(
+      `const form = document.querySelector('[role=dialog] form');
+       return { busy: form.getAttribute('aria-busy'), name: form.querySelector('input[type=text]').matches(':disabled'), submit: form.querySelector('button[type=submit]').matches(':disabled') };`,
+    );
+  await typeIntoName(' Yıldız');
+  await waitFor(async () => (await busyState()).name, { timeoutMs: 3_000, what: 'the name switched off' }).catch(() => {});
+  const busy = await busyState();
+  await typeIntoName(' Işık');
   const seenWhileSaving = await shownName(session);
 
   await releaseStandin(shared.standin);

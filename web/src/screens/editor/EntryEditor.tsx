@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
+import { useId, useRef, useState, type FormEvent } from 'react';
 import { useAppStore, type Entity } from '../../store';
 import { translateKey } from '../../texts';
 import { BodyField } from './BodyField';
@@ -9,6 +9,7 @@ import { saveRecord } from './saveRecord';
 import { TypeChoice } from './TypeChoice';
 import { revealBelowHeader } from './revealField';
 import { useRelationshipRows } from './useRelationshipRows';
+import { useSaving } from './useSaving';
 import { useModalKeyboard } from '../shared/useModalKeyboard';
 import { DropDown } from '../shared/DropDown';
 
@@ -20,13 +21,9 @@ export interface EntryEditorProps {
   presetType: string;
 }
 
-// A saving form's controls are switched off at once and show a busy pointer.
-// Only a save that takes longer than a moment also mutes their text (the
-// chosen type keeps its colours): repainting the whole form would slow down
-// every quick save, which closes the editor before then.
-const SAVING_FIELDS = '[&_:disabled]:cursor-progress';
-const SLOW_SAVE_FIELDS = '[&_:disabled:not([aria-pressed=true])]:text-[var(--ink-soft)]';
-const SLOW_SAVE_MS = 150;
+// The controls of a slow save's form, switched off: soft ink under a busy
+// pointer; the chosen type keeps its colours.
+const SLOW_SAVE_FIELDS = '[&_:disabled]:cursor-progress [&_:disabled:not([aria-pressed=true])]:text-[var(--ink-soft)]';
 
 /** The modal form that creates a record in the current universe or edits one. */
 export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProps) {
@@ -36,6 +33,8 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
   const t = (key: string) => translateKey(key, lang);
   const ids = useId();
   const editedId = editEntity ? editEntity.id : null;
+
+  const { saving, slow, close, unlessSaving, save } = useSaving(onClose);
 
   const [type, setType] = useState(() => (editEntity ? editEntity.type : presetType));
   const [name, setName] = useState(() => (editEntity ? editEntity.name : ''));
@@ -48,48 +47,13 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
 
   // A new record goes to the universe that is current now, whatever is shown when it is saved.
   const [openedIn] = useState(() => useAppStore.getState().currentUniverse?.id ?? '');
-  // While a save runs the form takes no edits: what it writes is what the form shows.
-  const [saving, setSaving] = useState(false);
-  const savingNow = useRef(false);
-  const [slowSave, setSlowSave] = useState(false);
-  useEffect(() => {
-    if (!saving) return;
-    const timer = setTimeout(() => setSlowSave(true), SLOW_SAVE_MS);
-    return () => {
-      clearTimeout(timer);
-      setSlowSave(false);
-    };
-  }, [saving]);
-  // This opening is on screen until "✕", cancel or unmount. A save that ends
-  // later closes nothing: the user may be in another editor or panel by then.
-  const shown = useRef(true);
-  useEffect(() => {
-    shown.current = true;
-    return () => {
-      shown.current = false;
-    };
-  }, []);
-  const close = () => {
-    shown.current = false;
-    onClose();
-  };
 
-  const submit = async (event: FormEvent) => {
+  const submit = (event: FormEvent) => {
     event.preventDefault();
-    // A second submit while the first is still running would write the record twice.
-    if (savingNow.current) return;
-    savingNow.current = true;
-    setSaving(true);
-    try {
-      await saveRecord({ type, name, fields, tagsText, body, rows }, { edited: editEntity, openedIn });
-    } finally {
-      savingNow.current = false;
-      setSaving(false);
-    }
-    if (shown.current) onClose();
+    void save(() => saveRecord({ type, name, fields, tagsText, body, rows }, { edited: editEntity, openedIn }));
   };
 
-  const setField = (key: keyof TypeFields) => (value: string) => setFields((current) => ({ ...current, [key]: value }));
+  const setField = (key: keyof TypeFields) => unlessSaving((value: string) => setFields((current) => ({ ...current, [key]: value })));
   const textField = (key: keyof TypeFields, label: string) => (
     <div>
       <FieldLabel htmlFor={`${ids}-${key}`}>{t(label)}</FieldLabel>
@@ -119,62 +83,62 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
             ✕
           </button>
         </header>
-        <form onSubmit={(event) => void submit(event)} aria-busy={saving} className={`flex flex-col gap-4 px-6 pb-6 pt-5 ${saving ? 'cursor-progress' : ''}`}>
-          <fieldset disabled={saving} className={`contents ${SAVING_FIELDS} ${slowSave ? SLOW_SAVE_FIELDS : ''}`}>
-          {!editEntity && (
-            <div>
-              <FieldLabel>{t('entry.type')}</FieldLabel>
-              <TypeChoice value={type} lang={lang} onChange={setType} />
-            </div>
-          )}
-          <div>
-            <FieldLabel htmlFor={`${ids}-name`}>{t('entry.name')}</FieldLabel>
-            <input
-              id={`${ids}-name`}
-              type="text"
-              required
-              autoFocus
-              value={name}
-              onChange={(event) => setName(event.target.value)}
-              onInvalid={(event) => revealBelowHeader(event.currentTarget)}
-              className={FIELD_CLASS}
-            />
-          </div>
-          {type === 'character' && (
-            <>
+        <form onSubmit={submit} aria-busy={saving} className={`flex flex-col gap-4 px-6 pb-6 pt-5 ${slow ? 'cursor-progress' : ''}`}>
+          <fieldset disabled={slow} className={`contents ${slow ? SLOW_SAVE_FIELDS : ''}`}>
+            {!editEntity && (
               <div>
-                <FieldLabel htmlFor={`${ids}-status`}>{t('entry.status')}</FieldLabel>
-                <DropDown
-                  id={`${ids}-status`}
-                  value={fields.status}
-                  options={statusChoices(editEntity).map((status) => ({ value: status, label: statusLabel(status, lang) }))}
-                  onChange={setField('status')}
-                  className={FIELD_CLASS}
-                  listClassName="text-[14px]"
-                />
+                <FieldLabel>{t('entry.type')}</FieldLabel>
+                <TypeChoice value={type} lang={lang} onChange={unlessSaving(setType)} />
               </div>
-              {textField('aliases', 'entry.aliases')}
-            </>
-          )}
-          {type === 'faction' && textField('hierarchyNotes', 'entry.hierarchy')}
-          {type === 'lore' && (
-            <>
-              {textField('category', 'entry.category')}
-              {textField('weaknesses', 'entry.weaknesses')}
-            </>
-          )}
-          <div>
-            <FieldLabel htmlFor={`${ids}-tags`}>{t('entry.tags')}</FieldLabel>
-            <input id={`${ids}-tags`} type="text" value={tagsText} onChange={(event) => setTagsText(event.target.value)} className={FIELD_CLASS} />
-          </div>
-          <div className="border-t border-dashed border-[var(--hairline)] pt-4">
-            <FieldLabel>{t('entry.relationships')}</FieldLabel>
-            <RelationshipEditor rows={rows} onRowsChange={setRows} entities={entities} editedId={editedId} lang={lang} />
-          </div>
-          <div>
-            <FieldLabel htmlFor={`${ids}-body`}>{t('entry.body')}</FieldLabel>
-            <BodyField id={`${ids}-body`} value={body} onChange={setBody} entities={entities} editedId={editedId} lang={lang} />
-          </div>
+            )}
+            <div>
+              <FieldLabel htmlFor={`${ids}-name`}>{t('entry.name')}</FieldLabel>
+              <input
+                id={`${ids}-name`}
+                type="text"
+                required
+                autoFocus
+                value={name}
+                onChange={(event) => unlessSaving(setName)(event.target.value)}
+                onInvalid={(event) => revealBelowHeader(event.currentTarget)}
+                className={FIELD_CLASS}
+              />
+            </div>
+            {type === 'character' && (
+              <>
+                <div>
+                  <FieldLabel htmlFor={`${ids}-status`}>{t('entry.status')}</FieldLabel>
+                  <DropDown
+                    id={`${ids}-status`}
+                    value={fields.status}
+                    options={statusChoices(editEntity).map((status) => ({ value: status, label: statusLabel(status, lang) }))}
+                    onChange={setField('status')}
+                    className={FIELD_CLASS}
+                    listClassName="text-[14px]"
+                  />
+                </div>
+                {textField('aliases', 'entry.aliases')}
+              </>
+            )}
+            {type === 'faction' && textField('hierarchyNotes', 'entry.hierarchy')}
+            {type === 'lore' && (
+              <>
+                {textField('category', 'entry.category')}
+                {textField('weaknesses', 'entry.weaknesses')}
+              </>
+            )}
+            <div>
+              <FieldLabel htmlFor={`${ids}-tags`}>{t('entry.tags')}</FieldLabel>
+              <input id={`${ids}-tags`} type="text" value={tagsText} onChange={(event) => unlessSaving(setTagsText)(event.target.value)} className={FIELD_CLASS} />
+            </div>
+            <div className="border-t border-dashed border-[var(--hairline)] pt-4">
+              <FieldLabel>{t('entry.relationships')}</FieldLabel>
+              <RelationshipEditor rows={rows} onRowsChange={unlessSaving(setRows)} entities={entities} editedId={editedId} lang={lang} />
+            </div>
+            <div>
+              <FieldLabel htmlFor={`${ids}-body`}>{t('entry.body')}</FieldLabel>
+              <BodyField id={`${ids}-body`} value={body} onChange={unlessSaving(setBody)} entities={entities} editedId={editedId} lang={lang} />
+            </div>
           </fieldset>
           <div className="flex gap-2 pt-1">
             <button

@@ -7,7 +7,7 @@ export interface SaveInput {
   /** The store's links before the save, in order. */
   linksBefore: readonly Link[];
   /** Ids of the records the page holds (the current universe's). */
-  loadedIds: ReadonlySet<string>;
+  loadedIds: { has(id: string): boolean };
   rows: readonly RelationshipRow[];
   body: string;
 }

@@ -7,6 +7,7 @@ import type { RelationshipRow } from './relationshipRows';
 import { planSave } from './savePlan';
 import { recordGone, savedUniverseId } from './saveRules';
 import { isBeingDeleted } from '../shared/pendingDeletes';
+import { recordsById } from '../shared/recordIndex';
 
 /** What the form holds when it is submitted. */
 export interface EditorForm {
@@ -99,7 +100,8 @@ export async function saveRecord(form: EditorForm, target: SaveTarget, deps: Sav
   const plan = planSave({
     recordId: record.id,
     linksBefore: afterRecord.links,
-    loadedIds: new Set(afterRecord.entities.map((entity) => entity.id)),
+    // The screens index the new list anyway; a set of its ids would be built for this alone.
+    loadedIds: recordsById(afterRecord.entities),
     rows: form.rows,
     body: form.body,
   });

@@ -59,18 +59,22 @@ async function startSave(editEntity: Entity | null, name: string) {
 }
 
 describe('while a save runs', () => {
-  it('the form is busy: fields, type choice, rows and submit take nothing; "✕" and cancel still close it', async () => {
+  it('the form refuses every change at once and after a moment shows its controls switched off; "✕" and cancel still close it', async () => {
     let container = await startSave(AYLA, 'Ayla Kaya');
     const form = container.querySelector('form')!;
     expect(form.getAttribute('aria-busy')).toBe('true');
-    const controls = [...form.querySelectorAll('input, select, textarea, button')];
-    const open = controls.filter((control) => !control.matches(':disabled')).map((control) => control.textContent);
-    expect(open).toEqual(['İptal']);
-    expect(byText(form, 'kaldır', 'button')!.matches(':disabled')).toBe(true);
-    // The text is muted only once the save has taken a moment: a quick one never repaints the form.
+    expect(form.querySelector('button[type=submit]')!.matches(':disabled')).toBe(true);
+    // Changes right after the submit, before the controls are switched off, are refused too.
+    await typeInto(nameField(container), 'Ayla Yıldız');
+    expect(nameField(container)!.value).toBe('Ayla Kaya');
+    await click(byText(form, 'kaldır', 'button'));
+    expect(form.querySelectorAll('[data-testid=relationship-rows] li')).toHaveLength(1);
+    // A quick save never repaints the form; one that takes a moment shows it switched off.
+    const open = () => [...form.querySelectorAll('input, select, textarea, button')].filter((control) => !control.matches(':disabled')).map((control) => control.textContent);
     const muted = () => form.querySelector('fieldset')!.className.includes('text-[var(--ink-soft)]');
     expect(muted()).toBe(false);
     await act(async () => new Promise((resolve) => setTimeout(resolve, 200)));
+    expect(open()).toEqual(['İptal']);
     expect(muted()).toBe(true);
     await click(byText(container, '✕', 'button'));
     expect(onClose).toHaveBeenCalledTimes(1);
@@ -78,6 +82,9 @@ describe('while a save runs', () => {
     await cleanup();
     useAppStore.setState({ auth: { user: { id: 'usr', email: 'a@b.c' }, loading: false }, currentUniverse: HOME, entities: [AYLA, BORA] });
     container = await startSave(null, 'Lamp');
+    await click(byText(container, 'Olay', 'button'));
+    expect(byText(container, 'Eşya', 'button')!.getAttribute('aria-pressed')).toBe('true');
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 200)));
     expect([...container.querySelectorAll('form [aria-pressed]')].every((button) => button.matches(':disabled'))).toBe(true);
     await click(byText(container, 'İptal', 'button'));
     expect(onClose).toHaveBeenCalledTimes(2);
