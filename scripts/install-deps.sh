@@ -18,6 +18,8 @@ build_packages=(
 test_packages=(
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   webkit2gtk-driver xvfb xauth xdotool x11-utils sqlite3 python3
+  # fc-list, for the test that every character of the texts has a glyph.
+  fontconfig
 )
 
 packages=("${build_packages[@]}")

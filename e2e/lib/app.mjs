@@ -6,7 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { startDriver, startXvfb, track, untrack } from './processes.mjs';
+import { own, startDriver, startXvfb, stop, track, untrack } from './processes.mjs';
 import { newSession } from './webdriver.mjs';
 
 export function automationBinary() {
@@ -182,18 +182,6 @@ export async function waitFor(check, { timeoutMs = 10_000, intervalMs = 50, what
 export function startProgram(display, profile) {
   const binary = path.join(path.dirname(automationBinary()), 'quorvane');
   const child = spawn(binary, [], { env: profileEnv(display, profile), stdio: 'ignore' });
-  track(child.pid);
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  return {
-    pid: child.pid,
-    async stop() {
-      if (child.exitCode === null && child.signalCode === null) {
-        child.kill('SIGTERM');
-        const timer = setTimeout(() => child.kill('SIGKILL'), 5_000);
-        await exited;
-        clearTimeout(timer);
-      }
-      untrack(child.pid);
-    },
-  };
+  own(child);
+  return { pid: child.pid, stop: () => stop(child) };
 }

@@ -28,7 +28,7 @@ process.on('exit', () => {
   }
 });
 
-function own(child) {
+export function own(child) {
   track(child.pid);
   child.once('exit', () => untrack(child.pid));
 }

@@ -110,6 +110,15 @@ function readBody(req) {
   });
 }
 
+/** A control request's rules: one rule or a list of them, each copied. @param {Buffer} raw */
+function rulesOf(raw) {
+  const rules = parseJson(raw) ?? [];
+  return (Array.isArray(rules) ? rules : [rules]).map((rule) => ({ ...rule }));
+}
+
+/** Lets held requests go on, in the order they arrived. @param {(() => void)[]} held */
+const releaseAll = (held) => held.forEach((release) => release());
+
 /** @param {Buffer} raw */
 function parseJson(raw) {
   if (raw.length === 0) return undefined;
@@ -361,27 +370,25 @@ export function startStandin(options = {}) {
           return send(200, { tables: state.tables, objects });
         }
         if (path === '/__reset' && method === 'POST') {
-          const held = state.held;
+          const { held } = state;
           state = emptyState();
-          held.forEach((release) => release());
+          releaseAll(held);
           return send(204);
         }
         if (path === '/__hold' && method === 'POST') {
-          const rules = parseJson(raw) ?? [];
-          state.holds = (Array.isArray(rules) ? rules : [rules]).map((rule) => ({ ...rule }));
+          state.holds = rulesOf(raw);
           return send(204);
         }
         if (path === '/__held' && method === 'GET') return send(200, { held: state.held.length });
         if (path === '/__release' && method === 'POST') {
-          const held = state.held;
+          const { held } = state;
           state.holds = [];
           state.held = [];
-          held.forEach((release) => release());
+          releaseAll(held);
           return send(204);
         }
         if (path === '/__fail' && method === 'POST') {
-          const rules = parseJson(raw) ?? [];
-          state.rules = (Array.isArray(rules) ? rules : [rules]).map((rule) => ({ ...rule }));
+          state.rules = rulesOf(raw);
           return send(204);
         }
         return send(404, { message: 'Unknown control request' });

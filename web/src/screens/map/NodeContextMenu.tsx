@@ -3,6 +3,7 @@ import { useAppStore, type Entity, type Lang } from '../../store';
 import { RELATION_COLORS, isRelationType, relationLabel, translateKey } from '../../texts';
 import { menuBounds, placeMenu } from './core/menuPlace';
 import { recordLinkRows } from './core/visible';
+import { PAGE_SCROLL_BAR } from '../shared/scrollBar';
 
 export interface MenuState {
   /** The pointer's place in the window at the right-click. */
@@ -23,8 +24,7 @@ interface NodeContextMenuProps {
 const ITEM = 'block w-full shrink-0 px-[16px] py-[8px] text-left text-[13px] hover:bg-[var(--paper)]';
 // The rows draw their own scroll bar beside them: the web view's overlay bar
 // would lie over the "sever" buttons and catch their clicks.
-const ROWS =
-  'min-h-0 overflow-y-auto overscroll-contain [&::-webkit-scrollbar]:w-[8px] [&::-webkit-scrollbar-thumb]:rounded-[4px] [&::-webkit-scrollbar-thumb]:bg-[var(--hairline)]';
+const ROWS = `min-h-0 overflow-y-auto overscroll-contain ${PAGE_SCROLL_BAR}`;
 
 const windowSize = () => ({ width: window.innerWidth, height: window.innerHeight });
 

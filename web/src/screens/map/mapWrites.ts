@@ -2,6 +2,7 @@ import { useAppStore, type Entity, type Link } from '../../store';
 import { loadLocalPersist } from '../../host';
 import { isLinkInsertDone, loadCloudApi, mirrorRecordWrite } from '../../cloud';
 import { markBeingDeleted } from '../shared/pendingDeletes';
+import { recordsById } from '../shared/recordIndex';
 
 const outgoing = (links: readonly Link[], sourceId: string): Link[] => links.filter((link) => link.sourceId === sourceId);
 
@@ -23,8 +24,8 @@ function sendOutgoingLinks(sourceId: string): void {
  */
 export function connectLink(sourceId: string, targetId: string, type: string, label: string): boolean {
   const store = useAppStore.getState();
-  const loaded = (id: string) => store.entities.some((entity) => entity.id === id);
-  if (!loaded(sourceId) || !loaded(targetId)) return false;
+  const loaded = recordsById(store.entities);
+  if (!loaded.has(sourceId) || !loaded.has(targetId)) return false;
   if (store.links.some((link) => link.sourceId === sourceId && link.targetId === targetId)) return false;
   const link: Link = { sourceId, targetId, relationshipType: type, relationshipLabel: label };
   store.addLink(link);

@@ -1,5 +1,6 @@
 import { useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { isMoveKey, movedIndex, placeList, typeAheadIndex } from './dropDownModel';
+import { PAGE_SCROLL_BAR } from './scrollBar';
 
 export interface DropDownOption {
   value: string;
@@ -214,7 +215,7 @@ export function DropDown({ value, options, onChange, className, listClassName = 
           // The focus stays on the button, so its keys keep working.
           onMouseDown={(event) => event.preventDefault()}
           style={{ visibility: 'hidden' }}
-          className={`fixed left-0 top-0 z-(--layer-popup) overflow-y-auto [&::-webkit-scrollbar]:w-[8px] [&::-webkit-scrollbar-thumb]:rounded-[4px] [&::-webkit-scrollbar-thumb]:bg-[var(--hairline)] rounded-[3px] border border-[var(--hairline)] bg-[var(--card)] py-1 text-[var(--ink)] shadow-[0_10px_24px_-12px_rgba(33,31,26,0.45)] ${listClassName}`}
+          className={`fixed left-0 top-0 z-(--layer-popup) overflow-y-auto ${PAGE_SCROLL_BAR} rounded-[3px] border border-[var(--hairline)] bg-[var(--card)] py-1 text-[var(--ink)] shadow-[0_10px_24px_-12px_rgba(33,31,26,0.45)] ${listClassName}`}
         >
           {options.map((option, index) => (
             <li

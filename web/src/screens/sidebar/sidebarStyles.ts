@@ -1,3 +1,5 @@
+import { PAGE_SCROLL_BAR } from '../shared/scrollBar';
+
 // Row looks shared by the sidebar's type list and its map and connections entries.
 const ROW_BASE =
   'relative flex w-full cursor-pointer items-center gap-[10px] px-[20px] py-[7px] text-left text-[13.5px] transition-colors';
@@ -15,12 +17,8 @@ const FOOT_BASE =
 export const FOOT_ENTRY = `${FOOT_BASE} text-[var(--ink-soft)]`;
 export const FOOT_ENTRY_ALERT = `${FOOT_BASE} text-[var(--thread)]`;
 
-// A scroll bar drawn by the page takes room beside the content; the web view's
-// own overlay bar would lie over the right end of the rows and catch their clicks.
-const SCROLL_BAR =
-  '[&::-webkit-scrollbar]:w-[8px] [&::-webkit-scrollbar-thumb]:rounded-[4px] [&::-webkit-scrollbar-thumb]:bg-[var(--hairline)]';
-export const SCROLL_AREA = `overflow-y-auto ${SCROLL_BAR}`;
+export const SCROLL_AREA = `overflow-y-auto ${PAGE_SCROLL_BAR}`;
 // Keeps the bar's room while nothing scrolls (an empty track), so that content
 // growing past the box does not narrow it. This web view reserves no room for
 // "scrollbar-gutter: stable".
-export const STEADY_SCROLL_AREA = `overflow-y-scroll ${SCROLL_BAR}`;
+export const STEADY_SCROLL_AREA = `overflow-y-scroll ${PAGE_SCROLL_BAR}`;
