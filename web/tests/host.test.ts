@@ -188,6 +188,41 @@ describe('local-persist', () => {
     expect(JSON.parse(String(sent[0].init.body))).toEqual({ sourceId: 's', targets: [] });
   });
 
+  it('applyWrites sends every write in order, mapped as the single commands map them, in one call', async () => {
+    const sent = fakeHost(() => json(null));
+    const { applyWrites } = await loadLocalPersist();
+    await expect(
+      applyWrites([
+        { command: 'upsert_entity', entity: { ...record, extra: 1 } as Entity },
+        { command: 'set_links', sourceId: 'e1', links: [{ sourceId: 'e1', targetId: 't1', relationshipType: '', relationshipLabel: '' }] },
+        { command: 'set_links', sourceId: 'other', links: [] },
+      ]),
+    ).resolves.toBeUndefined();
+    expect(sent).toHaveLength(1);
+    expect(sent[0].url).toBe(IPC_BASE_URL + 'apply_writes');
+    expect(sent[0].init.body).toBe(
+      JSON.stringify({
+        writes: [
+          {
+            command: 'upsert_entity',
+            entity: {
+              id: 'e1', universeId: 'u1', userId: '', type: 'lore', name: 'N', data: { category: 'c' }, body: 'b',
+              tags: ['t'], imagePaths: ['p'], createdAt: 'c', updatedAt: 'u',
+            },
+          },
+          { command: 'set_links', sourceId: 'e1', targets: [{ targetId: 't1', relationshipType: null, relationshipLabel: null }] },
+          { command: 'set_links', sourceId: 'other', targets: [] },
+        ],
+      }),
+    );
+  });
+
+  it('applyWrites passes the refusal of the write the host refused on unchanged', async () => {
+    fakeHost(() => json('Bu kayıt için yetkiniz yok', 500));
+    const { applyWrites } = await loadLocalPersist();
+    await expect(applyWrites([{ command: 'set_links', sourceId: 's', links: [] }])).rejects.toBe('Bu kayıt için yetkiniz yok');
+  });
+
   it('deleteEntity sends the id and passes a refusal on unchanged', async () => {
     const sent = fakeHost(() => json('LOCK_POISONED', 500));
     const { deleteEntity } = await loadLocalPersist();

@@ -1,5 +1,5 @@
 export { invoke } from './invoke';
 export { IPC_BASE_URL, IPC_HEADER } from './ipcAddress';
 export { loadLocalPersist } from './loadLocalPersist';
-export type { LocalPersist } from './loadLocalPersist';
+export type { HostWrite, LocalPersist } from './loadLocalPersist';
 export { mapLink, mapUniverse, normaliseEntity } from './mappings';

@@ -1,4 +1,5 @@
 export type LocalPersist = typeof import('./local-persist');
+export type { HostWrite } from './local-persist';
 
 let loading: Promise<LocalPersist> | null = null;
 
