@@ -1,6 +1,7 @@
 import { create } from 'zustand';
 import { LANG_KEY, THEME_KEY, startLang, startTheme, writeStored } from './startValues';
 import type { ActiveView, AuthState, Entity, Lang, Link, SyncStatus, Theme, Universe } from './types';
+import { NO_DELETIONS, afterLogout, afterRecordsReplaced, deletionEnded, deletionStarted, type Deletions } from './deletions';
 
 export interface AppState {
   auth: AuthState;
@@ -15,6 +16,8 @@ export interface AppState {
   searchQuery: string;
   theme: Theme;
   lang: Lang;
+  /** Records being deleted and deleted since they were last loaded: the panel, the map and every save read it. */
+  deletions: Deletions;
 
   setAuth: (patch: Partial<AuthState>) => void;
   setCurrentUniverse: (universe: Universe | null) => void;
@@ -34,6 +37,9 @@ export interface AppState {
   setTheme: (theme: Theme) => void;
   setLang: (lang: Lang) => void;
   logout: () => void;
+  startDeletion: (id: string) => void;
+  /** `deleted` false: the host kept the record. */
+  endDeletion: (id: string, deleted: boolean) => void;
 }
 
 /** Puts the class "dark" on the document's root element exactly when the theme is dark. */
@@ -65,11 +71,12 @@ export function createAppStore() {
     auth: { user: null, loading: true },
     theme: startTheme(),
     lang: startLang(),
+    deletions: NO_DELETIONS,
 
     setAuth: (patch) => set((s) => ({ auth: { ...s.auth, ...patch } })),
     setCurrentUniverse: (currentUniverse) => set({ currentUniverse }),
     setUniverses: (universes) => set({ universes }),
-    setEntities: (entities) => set({ entities }),
+    setEntities: (entities) => set((s) => ({ entities, deletions: afterRecordsReplaced(s.deletions, entities) })),
     addEntity: (entity) => set((s) => ({ entities: [...s.entities, entity] })),
     updateEntity: (id, patch) =>
       set((s) => ({ entities: s.entities.map((e) => (e.id === id ? { ...e, ...patch } : e)) })),
@@ -92,7 +99,9 @@ export function createAppStore() {
       writeStored(LANG_KEY, lang);
       set({ lang });
     },
-    logout: () => set({ ...SIGNED_OUT, auth: { user: null, loading: false } }),
+    logout: () => set((s) => ({ ...SIGNED_OUT, auth: { user: null, loading: false }, deletions: afterLogout(s.deletions) })),
+    startDeletion: (id) => set((s) => ({ deletions: deletionStarted(s.deletions, id) })),
+    endDeletion: (id, deleted) => set((s) => ({ deletions: deletionEnded(s.deletions, id, deleted) })),
   }));
 }
 

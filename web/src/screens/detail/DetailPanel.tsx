@@ -1,5 +1,5 @@
 import { useMemo, useRef, useState, type ChangeEvent } from 'react';
-import { useAppStore, type Entity, type Lang } from '../../store';
+import { isDeleted, useAppStore, type Entity, type Lang } from '../../store';
 import { translateKey } from '../../texts';
 import { detailBlocks } from './detailBlocks';
 import { addRecordImage, deleteRecord } from './detailActions';
@@ -7,7 +7,6 @@ import { DeleteConfirmation, Header, Section } from './DetailSections';
 import { ImageGallery } from './ImageGallery';
 import { ImportIcon } from '../shared/icons';
 import { useChipClicks } from './useChipClicks';
-import { isBeingDeleted } from '../shared/pendingDeletes';
 
 export interface DetailPanelProps {
   /** Asks the root to close the panel and open the editor on this record. */
@@ -46,17 +45,17 @@ function RecordDetails({ record, onEdit }: { record: Entity; onEdit: (entity: En
   const lang = useAppStore((s) => s.lang);
   const [confirming, setConfirming] = useState(false);
   const [choosing, setChoosing] = useState(false);
-  // Shown on while its delete waits for the backend: then it can no longer be
-  // edited or given images (they would write it back), nor deleted twice.
-  const [deleting, setDeleting] = useState(false);
-  const notDeleting = () => !deleting && !isBeingDeleted(record.id);
+  // Shown on while its delete runs (from here or the map): then it can no
+  // longer be edited or given images (they would write it back), nor deleted twice.
+  const deleting = useAppStore((s) => isDeleted(s.deletions, record.id));
+  const notDeleting = () => !isDeleted(useAppStore.getState().deletions, record.id);
   const blocks = useMemo(() => detailBlocks(record, entities, links, lang), [record, entities, links, lang]);
 
   const onChoose = (event: ChangeEvent<HTMLInputElement>) => {
     const file = event.currentTarget.files?.[0];
     const user = useAppStore.getState().auth.user;
     if (!file || !user) return;
-    void addRecordImage(file, user.id, record.id).finally(() => setChoosing(false));
+    void addRecordImage(file, user.id, record).finally(() => setChoosing(false));
   };
 
   return (
@@ -95,9 +94,11 @@ function RecordDetails({ record, onEdit }: { record: Entity; onEdit: (entity: En
           cancel={translateKey('detail.cancel', lang)}
           onConfirm={() => {
             if (!notDeleting()) return;
-            setDeleting(true);
             setChoosing(false);
-            void deleteRecord(record.id);
+            // A delete the host refused leaves the record shown, without the confirmation.
+            void deleteRecord(record.id).then((deleted) => {
+              if (!deleted) setConfirming(false);
+            });
           }}
           onCancel={() => setConfirming(false)}
         />

@@ -1,4 +1,4 @@
-import { useId, useRef, useState, type FormEvent } from 'react';
+import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
 import { useAppStore, type Entity } from '../../store';
 import { translateKey } from '../../texts';
 import { BodyField } from './BodyField';
@@ -12,6 +12,7 @@ import { useRelationshipRows } from './useRelationshipRows';
 import { useSaving } from './useSaving';
 import { useModalKeyboard } from '../shared/useModalKeyboard';
 import { DropDown } from '../shared/DropDown';
+import { withReason } from '../shared/notice';
 
 export interface EntryEditorProps {
   onClose: () => void;
@@ -34,7 +35,7 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
   const ids = useId();
   const editedId = editEntity ? editEntity.id : null;
 
-  const { saving, slow, close, unlessSaving, save } = useSaving(onClose);
+  const { saving, slow, refusal, close, unlessSaving, save } = useSaving(onClose);
 
   const [type, setType] = useState(() => (editEntity ? editEntity.type : presetType));
   const [name, setName] = useState(() => (editEntity ? editEntity.name : ''));
@@ -44,6 +45,10 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
   const [rows, setRows] = useRelationshipRows(editedId, links, entities);
   const dialog = useRef<HTMLDivElement>(null);
   useModalKeyboard(dialog);
+  const refusalLine = useRef<HTMLParagraphElement>(null);
+  useEffect(() => {
+    if (refusal !== null) refusalLine.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [refusal]);
 
   // A new record goes to the universe that is current now, whatever is shown when it is saved.
   const [openedIn] = useState(() => useAppStore.getState().currentUniverse?.id ?? '');
@@ -140,6 +145,16 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
               <BodyField id={`${ids}-body`} value={body} onChange={unlessSaving(setBody)} entities={entities} editedId={editedId} lang={lang} />
             </div>
           </fieldset>
+          {refusal !== null && (
+            <p
+              ref={refusalLine}
+              role="alert"
+              data-testid="save-refusal"
+              className="break-words rounded-[3px] border border-[var(--hairline)] bg-[var(--paper)] px-3 py-2 text-[13px] text-[var(--thread)]"
+            >
+              {withReason('entry.saveFailed', refusal, lang)}
+            </p>
+          )}
           <div className="flex gap-2 pt-1">
             <button
               type="submit"

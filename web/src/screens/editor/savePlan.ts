@@ -1,6 +1,7 @@
 import type { Link } from '../../store';
 import { mentionTargetIds } from '../../mentions';
 import type { RelationshipRow } from './relationshipRows';
+import { outgoingBySource, pairKey } from '../shared/outgoingLinks';
 
 export interface SaveInput {
   recordId: string;
@@ -25,8 +26,6 @@ export interface SavePlan {
   /** Mention links then outgoing row links, repeats included, for the hosted backend. */
   cloudLinks: Link[];
 }
-
-const pairKey = (link: Link) => `${link.sourceId}\u0000${link.targetId}`;
 
 /**
  * What a save does to links. Links that do not touch the record stay; so do
@@ -66,11 +65,8 @@ export function planSave({ recordId, linksBefore, loadedIds, rows, body }: SaveI
   }
 
   // The record first, then every record that linked into it, in the order of its first such link.
-  const bySource = new Map<string, Link[]>([[recordId, []]]);
-  for (const link of linksBefore) {
-    if (link.targetId === recordId && !bySource.has(link.sourceId)) bySource.set(link.sourceId, []);
-  }
-  for (const link of links) bySource.get(link.sourceId)?.push(link);
-  const hostCalls = [...bySource].map(([sourceId, outgoing]) => ({ sourceId, links: outgoing }));
+  const sources = new Set([recordId]);
+  for (const link of linksBefore) if (link.targetId === recordId) sources.add(link.sourceId);
+  const hostCalls = [...outgoingBySource(links, sources)].map(([sourceId, outgoing]) => ({ sourceId, links: outgoing }));
   return { links, hostCalls, cloudLinks };
 }

@@ -1,12 +1,11 @@
-import { useAppStore, type AppStore, type Entity } from '../../store';
-import { loadLocalPersist, type LocalPersist } from '../../host';
+import { isDeleted, useAppStore, type AppStore, type Entity, type Link } from '../../store';
+import { loadLocalPersist, refusalText, type HostWrite, type LocalPersist } from '../../host';
 import { isLinkInsertDone, loadCloudApi, mirrorRecordWrite, recordPayload, toCloudRow, type CloudApi } from '../../cloud';
 import { nowIso, newUuid } from '../../util/ids';
 import { buildData, parseList, type TypeFields } from './editorFields';
 import type { RelationshipRow } from './relationshipRows';
-import { planSave } from './savePlan';
-import { recordGone, savedUniverseId } from './saveRules';
-import { isBeingDeleted } from '../shared/pendingDeletes';
+import { planSave, type SavePlan } from './savePlan';
+import { savedUniverseId } from './saveRules';
 import { recordsById } from '../shared/recordIndex';
 
 /** What the form holds when it is submitted. */
@@ -58,60 +57,67 @@ export function buildRecord(form: EditorForm, { edited, openedIn }: SaveTarget, 
 
 const currentUniverseId = (state: ReturnType<AppStore['getState']>) => (state.currentUniverse ? state.currentUniverse.id : '');
 
-// Host writes run one after another; a failure is ignored and the next one goes.
-// They stop once the record has gone: a later write would bring it back.
-async function writeToHost(record: Entity, hostCalls: ReturnType<typeof planSave>['hostCalls'], load: () => Promise<LocalPersist>, gone: () => boolean) {
-  let persist: LocalPersist;
-  try {
-    persist = await load();
-  } catch {
-    return;
-  }
-  if (gone()) return;
-  await persist.upsertEntity(record).catch(() => {});
-  for (const call of hostCalls) {
-    if (gone()) return;
-    await persist.setLinks(call.sourceId, call.links).catch(() => {});
-  }
+/** How a save ended: written (or not at all, its record having been deleted), or refused by the host. */
+export type SaveEnd = { refused: false } | { refused: true; reason: string };
+
+const ENDED: SaveEnd = { refused: false };
+
+type Planner = (links: readonly Link[], entities: readonly Entity[]) => SavePlan;
+
+// The view after the host took the save: the record, and its links planned
+// afresh when the view's links changed meanwhile (a load, an import ending).
+function showSaved(store: AppStore, record: Entity, edited: boolean, plan: Planner, planned: SavePlan, plannedFrom: readonly Link[]): void {
+  const state = store.getState();
+  // The store holds the shown universe only: a record of another one waits there for its load.
+  if (edited) state.updateEntity(record.id, record);
+  else if (record.universeId === currentUniverseId(state)) state.addEntity(record);
+  const latest = store.getState();
+  latest.setLinks(latest.links === plannedFrom ? planned.links : plan(latest.links, latest.entities).links);
 }
 
 /**
- * Saves the editor's form: the store at once, then the host, then (signed in)
- * the journal and the hosted backend. Resolves when every request has ended.
- * A record that has gone (deleted, or its delete still waiting) is not written
- * back: the save stops where it notices.
+ * Saves the editor's form: first the record with every link list it changes
+ * to the host, in one transaction; once the host has taken it, the view, then
+ * (signed in) the journal and the hosted backend. When the host refuses,
+ * nothing else is touched and the refusal is answered. A record that has been
+ * deleted (or is being deleted) is not written back. Resolves when every
+ * request has ended.
  */
-export async function saveRecord(form: EditorForm, target: SaveTarget, deps: SaveDeps = {}): Promise<void> {
+export async function saveRecord(form: EditorForm, target: SaveTarget, deps: SaveDeps = {}): Promise<SaveEnd> {
   const store = deps.store ?? useAppStore;
   const state = store.getState();
   const { edited } = target;
   const record = buildRecord(form, target, state);
-  const gone = () => {
-    const latest = store.getState();
-    return recordGone(record, { currentUniverseId: currentUniverseId(latest), entities: latest.entities }, isBeingDeleted(record.id));
-  };
-  if (edited && gone()) return;
+  const deleted = () => isDeleted(store.getState().deletions, record.id);
+  if (deleted()) return ENDED;
 
-  // The store holds the shown universe only: a record of another one waits there for its load.
-  if (edited) state.updateEntity(record.id, record);
-  else if (record.universeId === currentUniverseId(state)) state.addEntity(record);
-
-  const afterRecord = store.getState();
-  const plan = planSave({
-    recordId: record.id,
-    linksBefore: afterRecord.links,
-    // The screens index the new list anyway; a set of its ids would be built for this alone.
-    loadedIds: recordsById(afterRecord.entities),
-    rows: form.rows,
-    body: form.body,
-  });
-  afterRecord.setLinks(plan.links);
-
-  await writeToHost(record, plan.hostCalls, deps.loadPersist ?? loadLocalPersist, gone);
-  if (gone()) return;
+  const planWith: Planner = (links, entities) =>
+    planSave({
+      recordId: record.id,
+      linksBefore: links,
+      // The screens index the list anyway; a set of its ids would be built for this alone.
+      loadedIds: recordsById(entities),
+      rows: form.rows,
+      body: form.body,
+    });
+  const plan = planWith(state.links, state.entities);
+  const writes: HostWrite[] = [
+    { command: 'upsert_entity', entity: record },
+    ...plan.hostCalls.map((call): HostWrite => ({ command: 'set_links', sourceId: call.sourceId, links: call.links })),
+  ];
+  try {
+    const persist = await (deps.loadPersist ?? loadLocalPersist)();
+    // A delete that started meanwhile reaches the host after this check, so after this write.
+    if (deleted()) return ENDED;
+    await persist.applyWrites(writes);
+  } catch (error) {
+    return { refused: true, reason: refusalText(error) };
+  }
+  if (deleted()) return ENDED;
+  showSaved(store, record, edited !== null, planWith, plan, state.links);
 
   const user = store.getState().auth.user;
-  if (!user) return;
+  if (!user) return ENDED;
   const row = toCloudRow(record, user.id);
   await mirrorRecordWrite(
     { entityId: record.id, action: edited ? 'update' : 'create', payload: recordPayload(record) },
@@ -125,4 +131,5 @@ export async function saveRecord(form: EditorForm, target: SaveTarget, deps: Sav
     },
     { store, load: deps.loadCloud ?? loadCloudApi },
   );
+  return ENDED;
 }

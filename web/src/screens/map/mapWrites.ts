@@ -1,26 +1,28 @@
 import { useAppStore, type Entity, type Link } from '../../store';
-import { loadLocalPersist } from '../../host';
-import { isLinkInsertDone, loadCloudApi, mirrorRecordWrite } from '../../cloud';
-import { markBeingDeleted } from '../shared/pendingDeletes';
+import { loadLocalPersist, refusalText } from '../../host';
+import { isLinkInsertDone, loadCloudApi } from '../../cloud';
 import { recordsById } from '../shared/recordIndex';
+import { outgoingOf, pairKey } from '../shared/outgoingLinks';
+import { deleteRecordEverywhere } from '../shared/recordDelete';
+import { putBack, removedFrom } from '../shared/takeBack';
+import { showRefusal } from '../shared/notice';
 
-const outgoing = (links: readonly Link[], sourceId: string): Link[] => links.filter((link) => link.sourceId === sourceId);
-
-// Sent without waiting: the list is taken now, so the last request to arrive
-// carries the latest list. A failure leaves the store as it is.
-function sendOutgoingLinks(sourceId: string): void {
-  const list = outgoing(useAppStore.getState().links, sourceId);
-  void loadLocalPersist()
-    .then((persist) => persist.setLinks(sourceId, list))
-    .catch(() => {});
+// The source's whole outgoing list as the view holds it now, so the last
+// request to arrive carries the latest list. Rejects with the host's refusal.
+async function sendOutgoingLinks(sourceId: string): Promise<void> {
+  const list = outgoingOf(useAppStore.getState().links, sourceId);
+  const persist = await loadLocalPersist();
+  await persist.setLinks(sourceId, list);
 }
 
 /**
  * Links source to target unless that directed pair is held already or either
  * end is no longer a loaded record (deleted meanwhile, or left behind by a
  * change of universe: such a link would show nowhere and could not be
- * severed). Store first, then the host (the source's whole outgoing list) and
- * the backend, neither awaited. Answers whether a link was added.
+ * severed). The view shows it at once; the host gets the source's whole
+ * outgoing list, and once it has taken it the backend gets the link. When the
+ * host refuses, the view drops the link again and a notice says why. Answers
+ * whether a link was added.
  */
 export function connectLink(sourceId: string, targetId: string, type: string, label: string): boolean {
   const store = useAppStore.getState();
@@ -29,52 +31,58 @@ export function connectLink(sourceId: string, targetId: string, type: string, la
   if (store.links.some((link) => link.sourceId === sourceId && link.targetId === targetId)) return false;
   const link: Link = { sourceId, targetId, relationshipType: type, relationshipLabel: label };
   store.addLink(link);
-  sendOutgoingLinks(sourceId);
-  if (useAppStore.getState().auth.user) {
-    void loadCloudApi()
-      .then(async (cloud) => {
-        const error = await cloud.insertCloudLink(link);
-        if (!isLinkInsertDone(error)) console.error(error);
-      })
-      .catch((error: unknown) => console.error(error));
-  }
+  void sendOutgoingLinks(sourceId).then(
+    () => {
+      if (!useAppStore.getState().auth.user) return;
+      void loadCloudApi()
+        .then(async (cloud) => {
+          const error = await cloud.insertCloudLink(link);
+          if (!isLinkInsertDone(error)) console.error(error);
+        })
+        .catch((error: unknown) => console.error(error));
+    },
+    (error: unknown) => {
+      const latest = useAppStore.getState();
+      if (latest.links.includes(link)) latest.setLinks(latest.links.filter((held) => held !== link));
+      showRefusal('graph.connectFailed', refusalText(error));
+    },
+  );
   return true;
 }
 
-/** Removes every link of the pair; the host gets the source's remaining list, the backend a delete. */
+/**
+ * Removes every link of the pair; the host gets the source's remaining list,
+ * and once it has taken it the backend gets a delete. When the host refuses,
+ * the view gets the links back and a notice says why.
+ */
 export function severLink(sourceId: string, targetId: string): void {
-  useAppStore.getState().removeLink(sourceId, targetId);
-  sendOutgoingLinks(sourceId);
-  if (useAppStore.getState().auth.user) {
-    void loadCloudApi()
-      .then((cloud) => cloud.deleteCloudLink(sourceId, targetId))
-      .catch(() => {});
-  }
+  const store = useAppStore.getState();
+  const universe = store.currentUniverse;
+  const removed = removedFrom(store.links, (link) => link.sourceId !== sourceId || link.targetId !== targetId);
+  store.removeLink(sourceId, targetId);
+  void sendOutgoingLinks(sourceId).then(
+    () => {
+      if (!useAppStore.getState().auth.user) return;
+      void loadCloudApi()
+        .then((cloud) => cloud.deleteCloudLink(sourceId, targetId))
+        .catch(() => {});
+    },
+    (error: unknown) => {
+      const latest = useAppStore.getState();
+      if (latest.currentUniverse === universe) latest.setLinks(putBack(latest.links, removed, pairKey));
+      showRefusal('graph.severFailed', refusalText(error));
+    },
+  );
 }
 
 /**
- * Deletes a record with no confirmation: from the store with its links at both
- * ends, then the host (not awaited), then the journal and the backend, whose
- * answer sets the sync status. `done` runs at the end whatever happened.
+ * Deletes a record with no confirmation (see deleteRecordEverywhere); `done`
+ * runs at the end whatever happened.
  */
 export async function deleteFromMap(record: Entity, done: () => void): Promise<void> {
-  const { id } = record;
-  const unmark = markBeingDeleted(id);
   try {
-    const store = useAppStore.getState();
-    store.removeEntity(id);
-    store.setLinks(useAppStore.getState().links.filter((link) => link.sourceId !== id && link.targetId !== id));
-    let persist;
-    try {
-      persist = await loadLocalPersist();
-    } catch {
-      return;
-    }
-    void persist.deleteEntity(id).catch(() => {});
-    if (!useAppStore.getState().auth.user) return;
-    await mirrorRecordWrite({ entityId: id, action: 'delete', payload: { id } }, (cloud) => cloud.deleteEntity(id));
+    await deleteRecordEverywhere(record.id);
   } finally {
-    unmark();
     done();
   }
 }

@@ -1,11 +1,12 @@
 import { useAppStore, type Entity, type Link, type Universe } from '../../store';
 import { translateKey } from '../../texts';
-import { invoke, loadLocalPersist, mapLink, normaliseEntity, type LocalPersist } from '../../host';
+import { NOT_YOURS, invoke, loadLocalPersist, normaliseEntity, refusalText, type LocalPersist } from '../../host';
 import { isLinkInsertDone, loadCloudApi, toCloudRow, type CloudError } from '../../cloud';
 import { exportDefaultName, exportText } from './exportFile';
-import { checkImportText, hostKeepsAsShown } from './importFile';
-import { undoImportWrites, writeImportToHost, type HostSnapshot } from './importHostWrites';
-import { dropPendingLoads, loadUniverseData } from '../app/sessionFlow';
+import { checkImportText, hostConflict } from './importFile';
+import { importWrites } from './importHostWrites';
+import { dropPendingLoads } from '../app/sessionFlow';
+import { withReason } from '../shared/notice';
 
 // Alert boxes are native message boxes of the host; the call returns at once.
 function alertText(key: string): void {
@@ -45,51 +46,51 @@ async function sendToCloud(entities: readonly Entity[], links: readonly Link[], 
 }
 
 // Every record the host holds in the user's universes (the current one too),
-// so that an import can tell which of its ids are already taken and where,
-// and every link of the user's records: what an import may have to restore.
-async function readHost(universes: readonly Universe[], current: Universe): Promise<HostSnapshot> {
+// so that an import can tell which of its ids are already taken and where.
+async function readHostRecords(universes: readonly Universe[], current: Universe): Promise<Entity[]> {
   const ids = new Set([...universes.map((universe) => universe.id), current.id]);
-  const records = new Map<string, Entity>();
+  const records: Entity[] = [];
   for (const universeId of ids) {
     const rows = await invoke<Record<string, unknown>[]>('get_entities', { universeId });
-    for (const row of rows) records.set(String(row.id), normaliseEntity(row));
+    for (const row of rows) records.push(normaliseEntity(row));
   }
-  const links = (await invoke<Record<string, unknown>[]>('get_links')).map(mapLink);
-  return { records, links };
+  return records;
 }
 
-type HostCheck = { refusal: string; before?: undefined } | { refusal: null; before: HostSnapshot };
+const CONFLICT_ALERT = { noUniverse: 'sidebar.invalidFile', altered: 'sidebar.invalidFile', elsewhere: 'sidebar.foreignRecords' } as const;
 
 // The alert for records the host would not keep as the view shows them in the
-// current universe (asking it what it holds), or what it holds now.
-async function checkWithHost(entities: readonly Entity[]): Promise<HostCheck> {
-  if (entities.length === 0) return { refusal: null, before: { records: new Map(), links: [] } };
+// current universe (asking it what it holds), or null.
+async function checkWithHost(entities: readonly Entity[]): Promise<string | null> {
+  if (entities.length === 0) return null;
   const { currentUniverse, universes } = useAppStore.getState();
-  if (!currentUniverse) return { refusal: 'sidebar.invalidFile' };
-  let before: HostSnapshot;
+  if (!currentUniverse) return CONFLICT_ALERT.noUniverse;
+  let stored: Entity[];
   try {
-    before = await readHost(universes, currentUniverse);
+    stored = await readHostRecords(universes, currentUniverse);
   } catch {
-    return { refusal: 'sidebar.fileError' };
+    return 'sidebar.fileError';
   }
-  const kept = hostKeepsAsShown(entities, [...before.records.values()], currentUniverse.id);
-  return kept ? { refusal: null, before } : { refusal: 'sidebar.invalidFile' };
+  const conflict = hostConflict(entities, stored, currentUniverse.id);
+  return conflict ? CONFLICT_ALERT[conflict] : null;
 }
 
-// After a refused import the view shows what the host holds again, unless
-// another universe has been chosen meanwhile (it shows its own then).
-async function showHostAgain(universe: Universe | null): Promise<void> {
-  if (universe && useAppStore.getState().currentUniverse === universe) await loadUniverseData(universe.id);
+// A record that another local account holds cannot be seen beforehand: the
+// host refuses it with its ownership text.
+function hostRefusalAlert(error: unknown): string {
+  const reason = refusalText(error);
+  if (reason === NOT_YOURS) return translateKey('sidebar.foreignRecords', useAppStore.getState().lang);
+  return withReason('sidebar.importFailed', reason, useAppStore.getState().lang);
 }
 
 /**
- * Imports a chosen file: the view shows its records and links at once, then
- * they go to the host and, while signed in with a universe, to the backend.
- * A file that fails the check, or whose records the host would not keep as
- * shown in the current universe, changes nothing. When the host refuses one
- * of its writes (a record another local account holds, say), the import takes
- * back its own host writes, shows what the host holds again and sends nothing
- * to the backend.
+ * Imports a chosen file. A file that fails the check, or whose records the
+ * host would not keep as shown in the current universe, changes nothing.
+ * Otherwise every record and link list of the file goes to the host in one
+ * transaction; once the host holds them the view shows the file's records and
+ * links and, while signed in with a universe, they go to the backend. When
+ * the host refuses (a record another local account holds, a full disk), it
+ * holds nothing of the file, the view stays as it was and the alert says why.
  */
 export async function runImport(file: File): Promise<void> {
   let text: string;
@@ -105,35 +106,37 @@ export async function runImport(file: File): Promise<void> {
   }
   const { entities, links } = check;
   const checkedFor = useAppStore.getState();
-  const { refusal, before } = await checkWithHost(entities);
+  const refusal = await checkWithHost(entities);
   if (refusal !== null) {
     alertText(refusal);
+    return;
+  }
+  let persist: LocalPersist;
+  try {
+    persist = await loadLocalPersist();
+  } catch {
+    alertText('sidebar.fileError');
     return;
   }
   const store = useAppStore.getState();
   // What was checked no longer holds once another universe or user is current.
   if (store.currentUniverse !== checkedFor.currentUniverse || store.auth.user !== checkedFor.auth.user) return;
-  // A load still in flight must not replace what the file shows when it answers.
-  dropPendingLoads();
-  store.setEntities(entities);
-  store.setLinks(links);
   const universe = store.currentUniverse;
   const user = store.auth.user;
-  let persist: LocalPersist;
+  const writes = importWrites(entities, links, universe ? universe.id : '');
   try {
-    persist = await loadLocalPersist();
-  } catch {
-    // Nothing can be written, so nothing of the file may stay on screen.
-    await showHostAgain(universe);
-    alertText('sidebar.fileError');
+    if (writes.length > 0) await persist.applyWrites(writes);
+  } catch (error) {
+    window.alert(hostRefusalAlert(error));
     return;
   }
-  const written = await writeImportToHost(persist, entities, links, universe ? universe.id : '');
-  if (written.refused) {
-    await undoImportWrites(persist, written, before);
-    await showHostAgain(universe);
-    alertText('sidebar.invalidFile');
-    return;
+  const latest = useAppStore.getState();
+  // Another universe chosen meanwhile shows its own records; the file's are on the host.
+  if (latest.currentUniverse === universe && latest.auth.user === user) {
+    // A load still in flight must not replace what the file shows when it answers.
+    dropPendingLoads();
+    latest.setEntities(entities);
+    latest.setLinks(links);
   }
   try {
     if (user && universe) await sendToCloud(entities, links, user.id, universe.id);

@@ -124,17 +124,26 @@ export interface StoredRecord {
 }
 
 /**
- * Whether the host keeps the file's records as the view would show them in the
- * universe `universeId`. Without a universe it refuses every new record; a
- * record id it already holds stays in that record's universe with its first
- * type and creation time (an upsert updates only the rest).
+ * Why the host would not keep the file's records as the view would show them
+ * in the universe `universeId`, or null when it would. Without a universe it
+ * refuses every new record. A record id it already holds stays in that
+ * record's universe (`elsewhere`) with its first type and creation time (an
+ * upsert updates only the rest): a record of the file that differs there is
+ * not the record the host holds (`altered`).
  */
-export function hostKeepsAsShown(entities: readonly Entity[], stored: readonly StoredRecord[], universeId: string | null): boolean {
-  if (entities.length === 0) return true;
-  if (universeId === null) return false;
+export function hostConflict(
+  entities: readonly Entity[],
+  stored: readonly StoredRecord[],
+  universeId: string | null,
+): 'noUniverse' | 'elsewhere' | 'altered' | null {
+  if (entities.length === 0) return null;
+  if (universeId === null) return 'noUniverse';
   const byId = new Map(stored.map((record) => [record.id, record]));
-  return entities.every((record) => {
+  for (const record of entities) {
     const held = byId.get(record.id);
-    return !held || (held.universeId === universeId && held.type === record.type && held.createdAt === record.createdAt);
-  });
+    if (!held) continue;
+    if (held.universeId !== universeId) return 'elsewhere';
+    if (held.type !== record.type || held.createdAt !== record.createdAt) return 'altered';
+  }
+  return null;
 }

@@ -7,6 +7,7 @@ import { SyncStatusBar } from './SyncStatusBar';
 import { RelationMap } from '../map/RelationMap';
 import { DetailPanel } from '../detail/DetailPanel';
 import { EntryEditor } from '../editor/EntryEditor';
+import { RefusalNotice } from '../shared/RefusalNotice';
 
 export interface EditorState {
   open: boolean;
@@ -41,6 +42,7 @@ export function Workspace({ editor, onEditRequest, onEditorClose }: WorkspacePro
         <SyncStatusBar />
       </div>
       <DetailPanel onEdit={onEditRequest} />
+      <RefusalNotice />
       {/* Keyed by what it edits: another opening never inherits this one's form. */}
       {editor.open && (
         <EntryEditor

@@ -12,7 +12,7 @@ vi.mock('../../../src/host', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../../../src/host')>()),
   invoke: vi.fn(),
   // A host that takes every write.
-  loadLocalPersist: vi.fn(async () => ({ upsertEntity: async () => {}, setLinks: async () => {}, deleteEntity: async () => {} })),
+  loadLocalPersist: vi.fn(async () => ({ applyWrites: async () => {}, upsertEntity: async () => {}, setLinks: async () => {}, deleteEntity: async () => {} })),
 }));
 
 vi.mock('../../../src/screens/editor/EntryEditor', () => ({

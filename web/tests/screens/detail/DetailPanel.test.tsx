@@ -1,8 +1,10 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useAppStore, type Entity, type Link } from '../../../src/store';
+import { isDeleted, useAppStore, type Entity, type Link } from '../../../src/store';
+import { useNotice } from '../../../src/screens/shared/notice';
 import { loadLocalPersist } from '../../../src/host/loadLocalPersist';
+import { invoke } from '../../../src/host/invoke';
 import { loadCloudApi } from '../../../src/cloud/loadCloudApi';
 import { createCloudApi } from '../../../src/cloud/client';
 import { SYNC_QUEUE_KEY, loadSyncQueue } from '../../../src/cloud';
@@ -13,6 +15,7 @@ import { byText, cleanup, click, deferred, render, settle } from '../dom';
 // mirror gets the same stand-ins as the panel.
 vi.mock('../../../src/host/loadLocalPersist', () => ({ loadLocalPersist: vi.fn() }));
 vi.mock('../../../src/cloud/loadCloudApi', () => ({ loadCloudApi: vi.fn() }));
+vi.mock('../../../src/host/invoke', () => ({ invoke: vi.fn() }));
 
 const USER = { id: '3b9f2c1e-8d4a-4f6b-9e2d-7c1a5b3e9f04', email: 'a@b.c' };
 const A = 'aaaaaaaa-0000-4000-8000-000000000001';
@@ -58,6 +61,8 @@ beforeEach(() => {
     setItem.call(this, key, value);
   });
   onEdit = vi.fn();
+  useNotice.setState({ notice: null });
+  vi.mocked(invoke).mockReset();
   useAppStore.setState({ auth: { user: USER, loading: false }, lang: 'tr' });
   unsubscribe = useAppStore.subscribe((state, previous) => {
     if (state.entities !== previous.entities) writes.push('store.entities');
@@ -219,7 +224,7 @@ describe('delete', () => {
     await settle();
   }
 
-  it('writes the store, the host, the journal, the backend and the status in order, then closes', async () => {
+  it('changes the view, then the host, and once the host has deleted it the journal, the backend and the status, then closes', async () => {
     useAppStore.setState({ pendingCount: 2, syncStatus: 'offline' });
     await show([ayla, bilge], links, ayla);
     await confirmDelete();
@@ -227,8 +232,8 @@ describe('delete', () => {
       'store.entities',
       'store.links',
       'host.load',
-      'journal',
       `host.delete_entity ${A}`,
+      'journal',
       `cloud.deleteEntity ${A}`,
       'status synced 2',
       'selected none',
@@ -244,8 +249,7 @@ describe('delete', () => {
     expect(panel()).toBeNull();
   });
 
-  it('a refused backend write sets offline with one more pending change; a failed host delete changes nothing', async () => {
-    persist.deleteEntity!.mockRejectedValue('db gone');
+  it('a refused backend write sets offline with one more pending change; the record stays deleted', async () => {
     cloud.deleteEntity!.mockRejectedValue({ code: '', message: 'unreachable' });
     useAppStore.setState({ pendingCount: 2 });
     await show([ayla, bilge], links, ayla);
@@ -253,7 +257,26 @@ describe('delete', () => {
     expect(store().syncStatus).toBe('offline');
     expect(store().pendingCount).toBe(3);
     expect(store().entities).toEqual([bilge]);
+    expect(isDeleted(store().deletions, A)).toBe(true);
     expect(panel()).toBeNull();
+  });
+
+  it('a delete the host refuses is taken back where it stood, with a notice; nothing is journalled or mirrored and the panel stays', async () => {
+    persist.deleteEntity!.mockRejectedValue('database is locked');
+    const other = record(C, 'Cem');
+    await show([ayla, bilge, other], links, ayla);
+    await confirmDelete();
+    expect(store().entities).toEqual([ayla, bilge, other]);
+    expect(store().links).toEqual(links);
+    expect(isDeleted(store().deletions, A)).toBe(false);
+    expect(useNotice.getState().notice).toMatchObject({ key: 'detail.deleteFailed', reason: 'database is locked' });
+    expect(writes).toEqual(['store.entities', 'store.links', 'host.load', 'store.entities', 'store.links']);
+    expect(loadSyncQueue()).toEqual([]);
+    expect(cloud.deleteEntity).not.toHaveBeenCalled();
+    expect(store().syncStatus).toBe('synced');
+    expect(panel()!.querySelector('h2')!.textContent).toBe('Ayla');
+    expect(confirmation()).toBeNull();
+    expect(byText(panel()!, '✎', 'button')!.matches(':disabled')).toBe(false);
   });
 
   it('a journal that local storage refuses still sends the delete, whose answer sets the status, and closes', async () => {
@@ -328,7 +351,7 @@ describe('delete', () => {
     useAppStore.setState({ auth: { user: null, loading: false } });
     await show([ayla], links, ayla);
     await confirmDelete();
-    expect(writes).toEqual(['store.entities', 'store.links', 'host.load', 'selected none', `host.delete_entity ${A}`]);
+    expect(writes).toEqual(['store.entities', 'store.links', 'host.load', `host.delete_entity ${A}`, 'selected none']);
     expect(loadSyncQueue()).toEqual([]);
   });
 
@@ -395,7 +418,7 @@ describe('image upload', () => {
     expect(store().entities[0]!.imagePaths).toEqual([ADDRESS]);
   });
 
-  it('changes only the store when the panel moved on, and nothing when the record is gone', async () => {
+  it('changes only the store when the panel moved on, and nothing when the record was deleted', async () => {
     const upload = deferred<string>();
     cloud.uploadImage!.mockReturnValue(upload.promise);
     const ayla = record(A, 'Ayla');
@@ -413,11 +436,55 @@ describe('image upload', () => {
     cloud.uploadImage!.mockReturnValue(second.promise);
     await click(panel()!.querySelector('[data-testid=add-image]'));
     await choose(png());
-    await act(async () => store().removeEntity(B));
+    await act(async () => {
+      store().startDeletion(B);
+      store().removeEntity(B);
+      store().endDeletion(B, true);
+    });
     writes = [];
     await act(async () => second.resolve(ADDRESS));
     await settle();
     expect(writes).toEqual([]);
+    expect(invoke).not.toHaveBeenCalled();
+    expect(chooserOpen()).toBe(false);
+  });
+
+  it('attaches the image on the host when it ends after a universe switch, to the record the host holds', async () => {
+    const upload = deferred<string>();
+    cloud.uploadImage!.mockReturnValue(upload.promise);
+    const home = { id: 'u', name: 'Home', createdAt: 'c' };
+    const other = { id: 'v', name: 'Other', createdAt: 'c' };
+    const ayla = record(A, 'Ayla', { imagePaths: ['old.png'] });
+    useAppStore.setState({ currentUniverse: home, universes: [other, home] });
+    await show([ayla], [], ayla);
+    await click(panel()!.querySelector('[data-testid=add-image]'));
+    await choose(png());
+    // Another universe is shown; the panel stays on the record meanwhile.
+    await act(async () => useAppStore.setState({ currentUniverse: other, entities: [record(B, 'Bilge', { universeId: 'v' })] }));
+    const held = { ...ayla, name: 'Ayla (saved since)', userId: USER.id, data: JSON.stringify(ayla.data), tags: '[]', imagePaths: '["old.png"]' };
+    vi.mocked(invoke).mockImplementation(async (command, args) => {
+      if (command !== 'get_entities') throw `unexpected ${command}`;
+      return (args!.universeId === 'u' ? [held] : []) as never;
+    });
+    await act(async () => upload.resolve(ADDRESS));
+    await settle();
+    expect(vi.mocked(invoke).mock.calls.map(([, args]) => args!.universeId)).toEqual(['u']);
+    expect(persist.upsertEntity).toHaveBeenCalledWith(expect.objectContaining({ id: A, name: 'Ayla (saved since)', imagePaths: ['old.png', ADDRESS], updatedAt: ayla.updatedAt }));
+    expect(store().entities.map((entity) => entity.name)).toEqual(['Bilge']);
+    expect(store().selectedEntity).toMatchObject({ id: A, imagePaths: ['old.png', ADDRESS] });
+  });
+
+  it('an image the host refuses is taken back from the view, with a notice', async () => {
+    persist.upsertEntity!.mockRejectedValue('database or disk is full');
+    const ayla = record(A, 'Ayla', { imagePaths: ['old.png'] });
+    await show([ayla], [], ayla);
+    await click(panel()!.querySelector('[data-testid=add-image]'));
+    await choose(png());
+    expect(persist.upsertEntity).toHaveBeenCalledWith(expect.objectContaining({ imagePaths: ['old.png', ADDRESS] }));
+    expect(store().entities[0]!.imagePaths).toEqual(['old.png']);
+    expect(store().selectedEntity!.imagePaths).toEqual(['old.png']);
+    expect(panel()!.textContent).toContain('Görseller (1)');
+    expect(useNotice.getState().notice).toMatchObject({ key: 'detail.imageFailed', reason: 'database or disk is full' });
     expect(chooserOpen()).toBe(false);
   });
 

@@ -2,7 +2,7 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useAppStore, type Entity, type Link } from '../../../src/store';
-import { loadLocalPersist } from '../../../src/host';
+import { loadLocalPersist, type HostWrite } from '../../../src/host';
 import { SYNC_QUEUE_KEY, loadCloudApi } from '../../../src/cloud';
 import { EntryEditor } from '../../../src/screens/editor/EntryEditor';
 import { relationLabel } from '../../../src/texts';
@@ -34,10 +34,13 @@ function entity(id: string, name: string, fields: Partial<Entity> = {}): Entity 
 beforeEach(() => {
   writes = [];
   localStorage.clear();
+  // The host takes a save's writes as one transaction.
   persist = {
-    upsertEntity: vi.fn(async (e: Entity) => void writes.push(['upsertEntity', e.id])),
-    setLinks: vi.fn(async (source: string, links: Link[]) => void writes.push(['setLinks', source, links])),
-    deleteEntity: vi.fn(),
+    applyWrites: vi.fn(async (list: readonly HostWrite[]) => {
+      for (const write of list) {
+        writes.push(write.command === 'upsert_entity' ? ['upsertEntity', write.entity.id] : ['setLinks', write.sourceId, write.links]);
+      }
+    }),
   };
   vi.mocked(loadLocalPersist).mockResolvedValue(persist as never);
   cloud = {
@@ -86,7 +89,11 @@ async function typeBody(area: HTMLTextAreaElement, text: string, caret = text.le
 }
 
 describe('a new record', () => {
-  it('writes store, host, journal and backend in order and closes', async () => {
+  it('writes the host in one transaction, then store, journal and backend in order, and closes', async () => {
+    const shown = useAppStore.subscribe((state, previous) => {
+      if (state.entities !== previous.entities) writes.push(['store.entities']);
+      if (state.links !== previous.links) writes.push(['store.links']);
+    });
     const onClose = vi.fn();
     const container = await render(<EntryEditor onClose={onClose} editEntity={null} presetType="character" />);
     expect(container.querySelector('h3')!.textContent).toBe('Yeni Öge');
@@ -148,9 +155,13 @@ describe('a new record', () => {
       { sourceId: saved.id, targetId: AYLA, relationshipType: 'ally', relationshipLabel: 'old friends' },
     ];
     expect(store().links).toEqual(expectedLinks);
+    shown();
+    expect(persist.applyWrites).toHaveBeenCalledTimes(1);
     expect(writes).toEqual([
       ['upsertEntity', saved.id],
       ['setLinks', saved.id, expectedLinks],
+      ['store.entities'],
+      ['store.links'],
       ['cloud.createEntity', { id: saved.id, universe_id: 'cur', user_id: 'usr', type: 'faction', name: ' Ember Circle ', data: saved.data, body: saved.body, tags: ['a', 'b', 'a'] }],
       ['cloud.insertCloudLink', BORA, null],
       ['cloud.insertCloudLink', AYLA, 'ally'],
@@ -164,7 +175,7 @@ describe('a new record', () => {
 
   it('ignores a second submit while the first save runs', async () => {
     const upsert = deferred<void>();
-    persist.upsertEntity!.mockReturnValueOnce(upsert.promise);
+    persist.applyWrites!.mockReturnValueOnce(upsert.promise);
     const onClose = vi.fn();
     const container = await render(<EntryEditor onClose={onClose} editEntity={null} presetType="item" />);
     await typeInto(field(container, 'İsim'), 'Lamp');
@@ -173,7 +184,7 @@ describe('a new record', () => {
     upsert.resolve();
     await settle();
     expect(store().entities.filter((e) => e.name === 'Lamp')).toHaveLength(1);
-    expect(persist.upsertEntity).toHaveBeenCalledTimes(1);
+    expect(persist.applyWrites).toHaveBeenCalledTimes(1);
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
@@ -201,7 +212,7 @@ describe('a new record', () => {
     await submit(container.querySelector('form'));
     await settle();
     expect(store().entities.map((e) => e.name)).toEqual(['Lamp 2']);
-    expect(persist.upsertEntity).toHaveBeenCalledTimes(2);
+    expect(persist.applyWrites).toHaveBeenCalledTimes(2);
     expect(cloud.createEntity).toHaveBeenCalledTimes(2);
     expect(store().syncStatus).toBe('offline');
     expect(store().pendingCount).toBe(1);
@@ -219,6 +230,54 @@ describe('a new record', () => {
     await settle();
     expect(logged.mock.calls).toEqual([['Link error:', { code: '42501', message: 'denied', details: null, hint: null }]]);
     expect(store().syncStatus).toBe('synced');
+  });
+});
+
+describe('a save the host refuses', () => {
+  it('leaves the editor open with the input as typed and says why; store, journal and backend stay untouched; the next "Güncelle" saves', async () => {
+    const ayla = entity(AYLA, 'Ayla');
+    const before = { entities: store().entities, links: store().links, syncStatus: store().syncStatus };
+    persist.applyWrites!.mockRejectedValueOnce('database is locked');
+    const onClose = vi.fn();
+    const container = await render(<EntryEditor onClose={onClose} editEntity={ayla} presetType="character" />);
+    await typeInto(field(container, 'İsim'), 'Ayla Kaya');
+    await typeInto(field(container, 'Etiketler (virgülle ayır)'), 'a, b');
+    await submit(container.querySelector('form'));
+    await settle();
+
+    const refusal = container.querySelector('[data-testid=save-refusal]')!;
+    expect([refusal.getAttribute('role'), refusal.textContent]).toEqual(['alert', 'Kaydedilemedi: database is locked']);
+    expect(onClose).not.toHaveBeenCalled();
+    expect((field(container, 'İsim') as HTMLInputElement).value).toBe('Ayla Kaya');
+    expect((field(container, 'Etiketler (virgülle ayır)') as HTMLInputElement).value).toBe('a, b');
+    expect(container.querySelector('form')!.getAttribute('aria-busy')).toBe('false');
+    expect({ entities: store().entities, links: store().links, syncStatus: store().syncStatus }).toEqual(before);
+    expect(store().entities[0]).toBe(before.entities[0]);
+    expect(localStorage.getItem(SYNC_QUEUE_KEY)).toBeNull();
+    expect(cloud.updateEntity).not.toHaveBeenCalled();
+
+    // The form still takes edits, and a second submit saves.
+    await typeInto(field(container, 'İsim'), 'Ayla Yıldız');
+    await submit(container.querySelector('form'));
+    expect(container.querySelector('[data-testid=save-refusal]')).toBeNull();
+    await settle();
+    expect(store().entities[0]!.name).toBe('Ayla Yıldız');
+    expect(cloud.updateEntity).toHaveBeenCalledTimes(1);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['a refusal in English', 'en', () => persist.applyWrites!.mockRejectedValueOnce('database or disk is full'), 'Could not save: database or disk is full'],
+    ['a host module that does not load', 'tr', () => vi.mocked(loadLocalPersist).mockRejectedValueOnce(new TypeError('Importing a module script failed.')), 'Kaydedilemedi: Importing a module script failed.'],
+  ] as const)('says so for %s, and a new record is not added', async (_, lang, refuse, text) => {
+    refuse();
+    useAppStore.setState({ lang });
+    const container = await render(<EntryEditor onClose={vi.fn()} editEntity={null} presetType="item" />);
+    await typeInto(field(container, lang === 'en' ? 'Name' : 'İsim'), 'Lamp');
+    await submit(container.querySelector('form'));
+    await settle();
+    expect(container.querySelector('[data-testid=save-refusal]')!.textContent).toBe(text);
+    expect(store().entities.map((e) => e.name)).toEqual(['Ayla', 'Bora']);
   });
 });
 
@@ -290,7 +349,7 @@ describe('editing', () => {
     await click(byText(container, 'İptal', 'button'));
     expect(onClose).toHaveBeenCalledTimes(2);
     expect(store().entities).toHaveLength(2);
-    expect(persist.upsertEntity).not.toHaveBeenCalled();
+    expect(persist.applyWrites).not.toHaveBeenCalled();
   });
 });
 

@@ -1,13 +1,12 @@
 // The editor while its save waits: the form takes no edits, a late end closes
-// only its own opening, a record that went meanwhile is not written back, and
+// only its own opening, a deleted record is not written back while one the view no longer shows is, and
 // a record is written to its own universe.
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useAppStore, type Entity } from '../../../src/store';
-import { loadLocalPersist } from '../../../src/host';
+import { loadLocalPersist, type HostWrite } from '../../../src/host';
 import { SYNC_QUEUE_KEY, loadCloudApi } from '../../../src/cloud';
 import { EntryEditor } from '../../../src/screens/editor/EntryEditor';
-import { markBeingDeleted } from '../../../src/screens/shared/pendingDeletes';
 import { byText, cleanup, click, deferred, render, settle, submit, typeInto } from '../dom';
 
 vi.mock('../../../src/host', async (importOriginal) => ({
@@ -32,7 +31,7 @@ let onClose: ReturnType<typeof vi.fn<() => void>>;
 beforeEach(() => {
   localStorage.clear();
   upsert = deferred<void>();
-  persist = { upsertEntity: vi.fn(() => upsert.promise), setLinks: vi.fn(async () => {}) };
+  persist = { applyWrites: vi.fn(() => upsert.promise) };
   vi.mocked(loadLocalPersist).mockResolvedValue(persist as never);
   cloud = { createEntity: vi.fn(async () => ({})), updateEntity: vi.fn(async () => ({})), insertCloudLink: vi.fn(async () => null) };
   vi.mocked(loadCloudApi).mockResolvedValue(cloud as never);
@@ -117,38 +116,64 @@ describe('a save that ends after its editor was closed', () => {
     await act(async () => upsert.resolve());
     await settle();
     expect(onClose).toHaveBeenCalledTimes(closes);
-    expect(persist.setLinks).toHaveBeenCalled();
+    expect(persist.applyWrites).toHaveBeenCalledTimes(1);
     expect(journal().map((entry) => entry.action)).toEqual(['update']);
     expect(cloud.updateEntity).toHaveBeenCalledWith(AYLA.id, expect.objectContaining({ name: 'Ayla Kaya' }));
   });
 });
 
-describe('a record that has gone', () => {
-  it('is not written when its delete still waits; the editor just closes', async () => {
-    const unmark = markBeingDeleted(AYLA.id);
-    try {
-      await startSave(AYLA, 'Ayla Kaya');
-      await settle();
-    } finally {
-      unmark();
-    }
-    expect(persist.upsertEntity).not.toHaveBeenCalled();
+describe('a record that has been deleted', () => {
+  it('is not written when its delete still runs; the editor just closes', async () => {
+    store().startDeletion(AYLA.id);
+    await startSave(AYLA, 'Ayla Kaya');
+    await settle();
+    expect(persist.applyWrites).not.toHaveBeenCalled();
     expect(cloud.updateEntity).not.toHaveBeenCalled();
     expect(journal()).toEqual([]);
     expect(store().entities[0]).toBe(AYLA);
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
-  it('stops the writes still to come when it is deleted while the host writes run', async () => {
+  it('is not written back when it was deleted since the last load', async () => {
+    store().startDeletion(AYLA.id);
+    store().endDeletion(AYLA.id, true);
     await startSave(AYLA, 'Ayla Kaya');
-    await act(async () => store().removeEntity(AYLA.id));
+    await settle();
+    expect(persist.applyWrites).not.toHaveBeenCalled();
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('when its delete starts while the host write runs, the delete follows that write on the host; nothing more is written', async () => {
+    await startSave(AYLA, 'Ayla Kaya');
+    await act(async () => store().startDeletion(AYLA.id));
     await act(async () => upsert.resolve());
     await settle();
-    expect(persist.upsertEntity).toHaveBeenCalledTimes(1);
-    expect(persist.setLinks).not.toHaveBeenCalled();
+    expect(persist.applyWrites).toHaveBeenCalledTimes(1);
     expect(journal()).toEqual([]);
     expect(cloud.updateEntity).not.toHaveBeenCalled();
+    expect(store().entities[0]).toBe(AYLA);
     expect(store().syncStatus).toBe('synced');
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('a record the view no longer shows, not deleted', () => {
+  it.each([
+    ['an import showing other records', () => useAppStore.setState({ entities: [{ ...AYLA, id: 'imported', name: 'Imported' }], links: [] })],
+    ['removed from the view only', () => store().removeEntity(AYLA.id)],
+  ])('is written to the host, the journal and the backend after %s', async (_, meanwhile) => {
+    const container = await render(<EntryEditor onClose={onClose} editEntity={AYLA} presetType="item" />);
+    await act(async () => meanwhile());
+    const shown = store().entities;
+    await typeInto(nameField(container), 'Ayla Kaya');
+    await submit(container.querySelector('form'));
+    await act(async () => upsert.resolve());
+    await settle();
+    const [writes] = persist.applyWrites!.mock.calls[0] as [HostWrite[]];
+    expect(writes[0]).toEqual({ command: 'upsert_entity', entity: expect.objectContaining({ id: AYLA.id, universeId: 'home', name: 'Ayla Kaya' }) });
+    expect(journal().map((entry) => [entry.action, entry.payload.name])).toEqual([['update', 'Ayla Kaya']]);
+    expect(cloud.updateEntity).toHaveBeenCalledWith(AYLA.id, expect.objectContaining({ name: 'Ayla Kaya' }));
+    expect(store().entities).toEqual(shown);
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 });
@@ -162,7 +187,8 @@ describe('the universe a record is written to', () => {
     await submit(container.querySelector('form'));
     await act(async () => upsert.resolve());
     await settle();
-    expect(persist.upsertEntity).toHaveBeenCalledWith(expect.objectContaining({ id: AYLA.id, universeId: 'home', name: 'Ayla Kaya' }));
+    const [writes] = persist.applyWrites!.mock.calls[0] as [HostWrite[]];
+    expect(writes[0]).toEqual({ command: 'upsert_entity', entity: expect.objectContaining({ id: AYLA.id, universeId: 'home', name: 'Ayla Kaya' }) });
     expect(cloud.updateEntity).toHaveBeenCalledWith(AYLA.id, expect.objectContaining({ universe_id: 'home' }));
     expect(journal()[0]!.payload.universeId).toBe('home');
     expect(store().entities).toEqual(otherRecords);
@@ -175,7 +201,8 @@ describe('the universe a record is written to', () => {
     await submit(container.querySelector('form'));
     await act(async () => upsert.resolve());
     await settle();
-    const [written] = persist.upsertEntity!.mock.calls[0] as [Entity];
+    const [[upserted]] = persist.applyWrites!.mock.calls[0] as [HostWrite[]];
+    const written = (upserted as Extract<HostWrite, { command: 'upsert_entity' }>).entity;
     expect(written).toMatchObject({ universeId: 'home', name: 'Lamp' });
     expect(cloud.createEntity).toHaveBeenCalledWith(expect.objectContaining({ id: written.id, universe_id: 'home' }));
     expect(journal()[0]!.payload.universeId).toBe('home');

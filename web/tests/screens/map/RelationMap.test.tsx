@@ -463,13 +463,13 @@ describe('context menu', () => {
     expect(container.querySelector('[role=menu]')).toBeNull();
   });
 
-  it('goes no further than the store when the host module cannot load', async () => {
+  it('takes the delete back when the host module cannot load, and goes no further', async () => {
     vi.mocked(loadLocalPersist).mockRejectedValue(new Error('module missing'));
     const container = await openMap([A, B], [{ sourceId: 'a', targetId: 'b' }]);
     await click(byText(await openMenu(container, 'b'), 'Sil', 'button'));
     await settle();
-    expect(store().entities).toEqual([A]);
-    expect(store().links).toEqual([]);
+    expect(store().entities).toEqual([A, B]);
+    expect(store().links).toEqual([{ sourceId: 'a', targetId: 'b' }]);
     expect(writes).toEqual([]);
     expect(localStorage.getItem(SYNC_QUEUE_KEY)).toBeNull();
   });

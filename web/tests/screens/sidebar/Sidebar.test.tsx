@@ -2,7 +2,7 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useAppStore, type Entity, type Link } from '../../../src/store';
-import { invoke, loadLocalPersist } from '../../../src/host';
+import { invoke, loadLocalPersist, type HostWrite } from '../../../src/host';
 import { loadCloudApi } from '../../../src/cloud';
 import { Sidebar } from '../../../src/screens/sidebar/Sidebar';
 import { byText, cleanup, click, render, settle, submit, typeInto } from '../dom';
@@ -24,6 +24,7 @@ const UNIVERSE = { id: 'cur', name: 'Mine', createdAt: 'c' };
 // One log of every host and backend write, in the order they were made.
 let writes: unknown[][];
 let cloud: Record<string, ReturnType<typeof vi.fn>>;
+let persist: Record<string, ReturnType<typeof vi.fn>>;
 
 function entity(id: string, name: string, type = 'character'): Entity {
   return { id, universeId: 'old', type, name, data: {}, body: '', tags: [], imagePaths: [], createdAt: 'c', updatedAt: 'u' };
@@ -31,10 +32,17 @@ function entity(id: string, name: string, type = 'character'): Entity {
 
 beforeEach(() => {
   writes = [];
-  const persist = {
-    upsertEntity: vi.fn(async (e: Entity) => void writes.push(['upsertEntity', e.id, e.universeId])),
+  persist = {
     setLinks: vi.fn(async (source: string, links: Link[]) => void writes.push(['setLinks', source, links.map((l) => l.targetId)])),
-    deleteEntity: vi.fn(),
+    applyWrites: vi.fn(async (list: readonly HostWrite[]) => {
+      for (const write of list) {
+        writes.push(
+          write.command === 'upsert_entity'
+            ? ['upsertEntity', write.entity.id, write.entity.universeId]
+            : ['setLinks', write.sourceId, write.links.map((l) => l.targetId)],
+        );
+      }
+    }),
   };
   vi.mocked(loadLocalPersist).mockResolvedValue(persist as never);
   cloud = {
@@ -237,11 +245,12 @@ describe('import', () => {
     answerHost({ get_entities: (args) => held[args!.universeId as string] ?? [], get_links: () => [] });
   });
 
-  it('replaces the view, writes record by record to the host, then to the backend', async () => {
+  it('writes every record and its links to the host in one transaction, then shows the file and sends it to the backend', async () => {
     useAppStore.setState({ entities: [entity('old', 'Old')] });
     await importText(goodFile);
     expect(store().entities).toEqual(fileRecords);
     expect(store().links).toEqual(fileLinks);
+    expect(persist.applyWrites).toHaveBeenCalledTimes(1);
     expect(writes).toEqual([
       ['upsertEntity', 'e1', 'cur'],
       ['setLinks', 'e1', ['e2', 'x']],
@@ -301,15 +310,15 @@ describe('import', () => {
   it('asks the host what each of the user\'s universes holds before it changes anything', async () => {
     useAppStore.setState({ universes: [UNIVERSE, { id: 'other', name: 'Other', createdAt: 'c' }] });
     await importText(goodFile);
-    expect(commandsSent()).toEqual(['get_entities', 'get_entities', 'get_links']);
-    expect(vi.mocked(invoke).mock.calls.map(([, args]) => args)).toEqual([{ universeId: 'cur' }, { universeId: 'other' }, undefined]);
+    expect(commandsSent()).toEqual(['get_entities', 'get_entities']);
+    expect(vi.mocked(invoke).mock.calls.map(([, args]) => args)).toEqual([{ universeId: 'cur' }, { universeId: 'other' }]);
     expect(store().entities).toEqual(fileRecords);
   });
 
   // The host would keep none of these records as the view would show them, so the file changes nothing.
   it.each([
     ['no universe is current (the host refuses new records)', () => useAppStore.setState({ currentUniverse: null }), 'Geçersiz dosya formatı.'],
-    ['a record id is held in another universe (it would stay there)', () => (held.other = [entityRow('e2', 'other', 'Two')]), 'Geçersiz dosya formatı.'],
+    ['a record id is held in another universe (it would stay there)', () => (held.other = [entityRow('e2', 'other', 'Two')]), 'Bu dosyanın kayıtları başka bir evrene ya da başka bir hesaba ait.'],
     ['a record id is held here with another type (the first type stays)', () => (held.cur = [{ ...entityRow('e1', 'cur', 'One'), type: 'lore', createdAt: 'c' }]), 'Geçersiz dosya formatı.'],
     ['the host cannot say what it holds', () => answerHost({ get_entities: () => Promise.reject('db gone') }), 'Dosya okunamadı.'],
   ])('refuses the file when %s', async (_case, arrange, alertText) => {

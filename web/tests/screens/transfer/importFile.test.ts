@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { checkImportText, hostKeepsAsShown, type StoredRecord } from '../../../src/screens/transfer/importFile';
+import { checkImportText, hostConflict, type StoredRecord } from '../../../src/screens/transfer/importFile';
 import { MAX_DATA_DEPTH } from '../../../src/screens/transfer/hostAcceptance';
 import type { Entity } from '../../../src/store';
 
@@ -125,19 +125,20 @@ describe('checkImportText accepts', () => {
   });
 });
 
-describe('hostKeepsAsShown', () => {
+describe('hostConflict', () => {
   const record = (id: string, type = 'character', createdAt = 'c') => ({ id, type, createdAt }) as Entity;
   const held = (id: string, universeId: string, type = 'character', createdAt = 'c'): StoredRecord => ({ id, universeId, type, createdAt });
 
   it.each([
-    ['no records, no universe', [], [], null, true],
-    ['records, no universe (the host refuses new ones)', [record('a')], [], null, false],
-    ['new ids', [record('a'), record('b')], [held('z', 'cur')], 'cur', true],
-    ['an id held here, same type and creation time (updated in place)', [record('a')], [held('a', 'cur')], 'cur', true],
-    ['an id held in another universe (it stays there)', [record('a'), record('b')], [held('b', 'other')], 'cur', false],
-    ['an id held here with another type (the first type stays)', [record('a', 'lore')], [held('a', 'cur')], 'cur', false],
-    ['an id held here with another creation time (the first stays)', [record('a', 'character', 'later')], [held('a', 'cur')], 'cur', false],
-  ] as const)('%s', (_case, entities, stored, universeId, keeps) => {
-    expect(hostKeepsAsShown(entities, stored, universeId)).toBe(keeps);
+    ['no records, no universe', [], [], null, null],
+    ['records, no universe (the host refuses new ones)', [record('a')], [], null, 'noUniverse'],
+    ['new ids', [record('a'), record('b')], [held('z', 'cur')], 'cur', null],
+    ['an id held here, same type and creation time (updated in place)', [record('a')], [held('a', 'cur')], 'cur', null],
+    ['an id held in another universe (it stays there)', [record('a'), record('b')], [held('b', 'other')], 'cur', 'elsewhere'],
+    ['an id held here with another type (the first type stays)', [record('a', 'lore')], [held('a', 'cur')], 'cur', 'altered'],
+    ['an id held here with another creation time (the first stays)', [record('a', 'character', 'later')], [held('a', 'cur')], 'cur', 'altered'],
+    ['the first conflict in file order decides', [record('a', 'lore'), record('b')], [held('a', 'cur'), held('b', 'other')], 'cur', 'altered'],
+  ] as const)('%s', (_case, entities, stored, universeId, conflict) => {
+    expect(hostConflict(entities, stored, universeId)).toBe(conflict);
   });
 });

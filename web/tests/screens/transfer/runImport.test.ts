@@ -3,10 +3,11 @@
 // signed-in user does not own, and a backend that already holds some rows.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useAppStore, type Entity, type Link } from '../../../src/store';
-import { invoke, loadLocalPersist, mapLink, normaliseEntity } from '../../../src/host';
+import { invoke, loadLocalPersist, mapLink, normaliseEntity, type HostWrite } from '../../../src/host';
 import { loadCloudApi } from '../../../src/cloud';
 import { runImport } from '../../../src/screens/transfer/exportImport';
 import { answerHost } from '../hostMock';
+import { deferred } from '../dom';
 
 vi.mock('../../../src/host', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../../../src/host')>()),
@@ -33,32 +34,46 @@ const owned = (id: string, universeId: string) => {
   const held = rows.get(id);
   return held ? held.universeId === 'cur' : universeId === 'cur';
 };
+/** Set: the host refuses every write with this text (a full disk, say). */
+let hostRefusal: string | null;
+const NOT_YOURS = 'Bu kayıt için yetkiniz yok';
+
+// One write as the host applies it; answers its refusal text, if any.
+function apply(write: HostWrite): string | null {
+  if (write.command === 'upsert_entity') {
+    const { entity } = write;
+    if (!owned(entity.id, entity.universeId)) return NOT_YOURS;
+    const held = rows.get(entity.id);
+    rows.set(entity.id, held ? { ...held, name: entity.name, body: entity.body, updatedAt: entity.updatedAt } : { ...entity });
+    return null;
+  }
+  if (!rows.has(write.sourceId) || !owned(write.sourceId, '')) return NOT_YOURS;
+  hostLinks = [...hostLinks.filter((link) => link.sourceId !== write.sourceId), ...write.links.map((link) => ({ ...link, sourceId: write.sourceId }))];
+  return null;
+}
+let applyWrites: ReturnType<typeof vi.fn<(writes: readonly HostWrite[]) => Promise<void>>>;
 let cloudCalls: string[];
 let cloud: Record<string, ReturnType<typeof vi.fn>>;
 
 beforeEach(() => {
+  hostRefusal = null;
   rows = new Map([
     ['mine', record('mine', 'Mine')],
     ['theirs', record('theirs', 'Theirs', 'other-account-universe')],
   ]);
   hostLinks = [{ sourceId: 'mine', targetId: 'theirs', relationshipType: 'ally' }];
-  const refuse = () => Promise.reject('Bu kayıt için yetkiniz yok');
-  const persist = {
-    upsertEntity: vi.fn(async (entity: Entity) => {
-      if (!owned(entity.id, entity.universeId)) return refuse();
-      const held = rows.get(entity.id);
-      rows.set(entity.id, held ? { ...held, name: entity.name, body: entity.body, updatedAt: entity.updatedAt } : { ...entity });
-    }),
-    setLinks: vi.fn(async (source: string, links: readonly Link[]) => {
-      if (!rows.has(source) || !owned(source, '')) return refuse();
-      hostLinks = [...hostLinks.filter((link) => link.sourceId !== source), ...links.map((link) => ({ ...link, sourceId: source }))];
-    }),
-    deleteEntity: vi.fn(async (id: string) => {
-      if (!owned(id, '')) return refuse();
-      rows.delete(id);
-      hostLinks = hostLinks.filter((link) => link.sourceId !== id && link.targetId !== id);
-    }),
-  };
+  // One transaction: every write in order, or, at the first refusal, none.
+  applyWrites = vi.fn(async (writes: readonly HostWrite[]) => {
+    const [rowsBefore, linksBefore] = [new Map(rows), hostLinks];
+    for (const write of writes) {
+      const refusal = hostRefusal ?? apply(write);
+      if (refusal) {
+        [rows, hostLinks] = [rowsBefore, linksBefore];
+        throw refusal;
+      }
+    }
+  });
+  const persist = { applyWrites };
   vi.mocked(loadLocalPersist).mockResolvedValue(persist as never);
   answerHost({
     get_entities: (args) => [...rows.values()].filter((row) => row.universeId === args!.universeId),
@@ -85,15 +100,17 @@ beforeEach(() => {
   vi.spyOn(window, 'alert').mockImplementation(() => {});
 });
 
+const store = () => useAppStore.getState();
 const importFile = (entities: Entity[], links: Link[]) => runImport(new File([JSON.stringify({ entities, links })], 'in.json'));
 const hostView = () => ({
   entities: [...rows.values()].filter((row) => row.universeId === 'cur').map((row) => normaliseEntity(row as never)),
   links: hostLinks.map((link) => mapLink(link as never)),
 });
 
-describe('an import the host refuses part-way', () => {
-  it('takes back its own host writes, shows what the host holds, sends nothing and says the file is invalid', async () => {
+describe('an import the host refuses', () => {
+  it('because a record belongs to another account: the host holds nothing of it, the view is as it was, nothing goes to the backend, and the alert says so', async () => {
     const hostBefore = hostView();
+    const shownBefore = { entities: store().entities, links: store().links };
     await importFile(
       [record('new', 'New'), { ...record('mine', 'Mine, changed'), body: 'yeni' }, record('theirs', 'Taken over'), record('late', 'Late')],
       [
@@ -101,30 +118,43 @@ describe('an import the host refuses part-way', () => {
         { sourceId: 'mine', targetId: 'new' },
       ],
     );
-    expect(window.alert).toHaveBeenCalledWith('Geçersiz dosya formatı.');
+    expect(window.alert).toHaveBeenCalledWith('Bu dosyanın kayıtları başka bir evrene ya da başka bir hesaba ait.');
     expect(hostView()).toEqual(hostBefore);
     expect(rows.get('mine')).toMatchObject({ name: 'Mine', body: '' });
-    expect(rows.has('new') || rows.has('late')).toBe(false);
-    expect(useAppStore.getState().entities).toEqual(hostBefore.entities);
-    expect(useAppStore.getState().links).toEqual(hostBefore.links);
+    expect({ entities: store().entities, links: store().links }).toEqual(shownBefore);
     expect(cloudCalls).toEqual([]);
     expect(loadCloudApi).not.toHaveBeenCalled();
-    expect(useAppStore.getState().syncStatus).toBe('synced');
+    expect(store().syncStatus).toBe('synced');
+    // One transaction, and no read of the links before it: there is nothing to undo.
+    expect(applyWrites).toHaveBeenCalledTimes(1);
+    expect(vi.mocked(invoke).mock.calls.map(([command]) => command)).toEqual(['get_entities']);
   });
 
-  it('when the first record is refused, writes nothing and shows the host again', async () => {
-    await importFile([record('theirs', 'Taken over'), record('new', 'New')], []);
-    expect(window.alert).toHaveBeenCalledWith('Geçersiz dosya formatı.');
-    expect([...rows.keys()]).toEqual(['mine', 'theirs']);
-    expect(useAppStore.getState().entities.map((entity) => entity.name)).toEqual(['Mine']);
+  it('because a record lives in another universe of the account: refused before any write, with the same text', async () => {
+    const second = { id: 'second', name: 'Second', createdAt: 'c' };
+    rows.set('elsewhere', record('elsewhere', 'Elsewhere', 'second'));
+    useAppStore.setState({ universes: [UNIVERSE, second] });
+    await importFile([record('new', 'New'), record('elsewhere', 'Moved')], []);
+    expect(window.alert).toHaveBeenCalledWith('Bu dosyanın kayıtları başka bir evrene ya da başka bir hesaba ait.');
+    expect(applyWrites).not.toHaveBeenCalled();
+    expect(rows.has('new')).toBe(false);
+  });
+
+  it('for any other reason (a full disk): the alert gives the host\'s reason in the current language', async () => {
+    hostRefusal = 'database or disk is full';
+    useAppStore.setState({ lang: 'en' });
+    await importFile([record('new', 'New')], [{ sourceId: 'new', targetId: 'mine' }]);
+    expect(window.alert).toHaveBeenCalledWith('The import could not be saved: database or disk is full');
+    expect(rows.has('new')).toBe(false);
+    expect(store().entities.map((entity) => entity.name)).toEqual(['Mine']);
     expect(cloudCalls).toEqual([]);
   });
 
-  it('when the host module cannot load, shows the host again and says the file could not be read', async () => {
+  it('when the host module cannot load: nothing changes and the file could not be read', async () => {
     vi.mocked(loadLocalPersist).mockRejectedValue(new Error('module missing'));
     await importFile([record('new', 'New')], []);
     expect(window.alert).toHaveBeenCalledWith('Dosya okunamadı.');
-    expect(useAppStore.getState().entities.map((entity) => entity.name)).toEqual(['Mine']);
+    expect(store().entities.map((entity) => entity.name)).toEqual(['Mine']);
     expect(cloudCalls).toEqual([]);
   });
 
@@ -135,8 +165,41 @@ describe('an import the host refuses part-way', () => {
       throw new Error('module missing');
     });
     await importFile([record('new', 'New')], []);
-    expect(useAppStore.getState().entities.map((entity) => entity.name)).toEqual(['Second one']);
+    expect(store().entities.map((entity) => entity.name)).toEqual(['Second one']);
     expect(vi.mocked(invoke).mock.calls.filter(([command]) => command === 'get_entities')).toHaveLength(1);
+  });
+});
+
+describe('an import and an edit saved while its writes wait', () => {
+  async function importWhileEditing(entities: Entity[]) {
+    const taken = deferred<void>();
+    const write = applyWrites.getMockImplementation()!;
+    applyWrites.mockImplementationOnce(async (writes) => {
+      await taken.promise;
+      return write(writes);
+    });
+    const done = importFile(entities, [{ sourceId: 'new', targetId: 'mine' }]);
+    await vi.waitFor(() => expect(applyWrites).toHaveBeenCalledTimes(1));
+    // Nothing of the file shows before the host holds it.
+    expect(store().entities.map((entity) => entity.name)).toEqual(['Mine']);
+    // The user's own save, as its own transaction.
+    await applyWrites([{ command: 'upsert_entity', entity: { ...record('mine', 'Mine, edited'), updatedAt: 'later' } }]);
+    taken.resolve();
+    await done;
+  }
+
+  it('the host takes the import after the edit; the view then shows the file', async () => {
+    await importWhileEditing([record('new', 'New')]);
+    expect(store().entities.map((entity) => entity.name)).toEqual(['New']);
+    expect(hostView().entities.map((entity) => entity.name)).toEqual(['Mine, edited', 'New']);
+    expect(hostLinks.filter((link) => link.sourceId === 'new')).toEqual([{ sourceId: 'new', targetId: 'mine' }]);
+    expect(window.alert).not.toHaveBeenCalled();
+  });
+
+  it('a refused import leaves the edit on the host', async () => {
+    await importWhileEditing([record('new', 'New'), record('theirs', 'Taken over')]);
+    expect(window.alert).toHaveBeenCalledWith('Bu dosyanın kayıtları başka bir evrene ya da başka bir hesaba ait.');
+    expect(hostView().entities.map((entity) => entity.name)).toEqual(['Mine, edited']);
   });
 });
 
