@@ -1,6 +1,7 @@
 // Export and import between accounts and again: a file whose records another
-// local account holds shows nothing the host refused and sends nothing to the
-// backend; importing the export of the current universe again is no failure.
+// local account holds stores nothing, says so, shows nothing the host refused
+// and sends nothing to the backend; importing the export of the current
+// universe again is no failure.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
@@ -87,7 +88,7 @@ test('a second account importing the first one\'s export is refused, its own rec
   // The first account's export as it is.
   await importFile(app, folder, 'birinci.json', exported);
   await waitFor(async () => (await alertsShown(session)).length === 1, { what: 'the refusal' });
-  assert.deepEqual(await alertsShown(session), ['Geçersiz dosya formatı.']);
+  assert.deepEqual(await alertsShown(session), ['Bu dosyanın kayıtları başka bir evrene ya da başka bir hesaba ait.']);
   await waitFor(async () => JSON.stringify(await cards(session)) === JSON.stringify(['Kendi', 'Komşu']), { what: 'the host\'s records shown again' });
 
   // A file of its own records (one new, one changed, its links changed) followed by the other's.
@@ -100,7 +101,7 @@ test('a second account importing the first one\'s export is refused, its own rec
     links: [{ sourceId: KENDI, targetId: YENI, relationshipType: 'ally' }, ...exported.links],
   });
   await waitFor(async () => (await alertsShown(session)).length === 2, { what: 'the second refusal' });
-  assert.equal((await alertsShown(session))[1], 'Geçersiz dosya formatı.');
+  assert.equal((await alertsShown(session))[1], 'Bu dosyanın kayıtları başka bir evrene ya da başka bir hesaba ait.');
   await waitFor(async () => JSON.stringify(await cards(session)) === JSON.stringify(['Kendi', 'Komşu']), { what: 'the host\'s records shown again' });
   await closeMessageBoxes(app.display, await mainWindow(app));
 

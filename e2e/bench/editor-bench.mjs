@@ -1,10 +1,14 @@
 // Benchmark of the detail panel and the record editor in the real window with
 // 10,000 records and 20,000 links loaded: a click on a card until the panel is
-// painted, "✎" until the editor is painted, and a save of a record with 20
-// relationship rows (store and first paint, then until the host has answered
-// every write and the editor has closed). Prints the figures; asserts nothing.
+// painted, "✎" until the editor is painted, and a save that renames a record
+// with 20 relationship rows: until its card shows the new name (the store has
+// the save, and the page has painted it), then until the host and the backend
+// have answered and the editor has closed. Prints the figures; asserts nothing.
 //
 //   QUORVANE_AUTOMATION_BIN=<build>/quorvane-automation node e2e/bench/editor-bench.mjs
+//
+// QUORVANE_REFERENCE_BIN=<other build>/quorvane-automation measures that build
+// first, in the same run.
 //
 // The records go straight into the database file while the program is closed,
 // so the measured page starts with them loaded and no write in flight.
@@ -14,7 +18,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import { startStandin } from '../../web/standin/server.mjs';
-import { launchApp, makeProfile, startDisplay, waitFor } from '../lib/app.mjs';
+import { automationBinary, launchApp, makeProfile, startDisplay, waitFor } from '../lib/app.mjs';
 import { invokeInPage } from '../lib/page.mjs';
 import { STANDIN_PORT, openTypeGrid, submitCard } from '../lib/workspace.mjs';
 import { makeUniverse } from './fixture.mjs';
@@ -66,24 +70,32 @@ const [name, rounds, done] = arguments;
     await nextFrame();
     into.painted.push(performance.now() - start);
   }
-  const card = () => [...document.querySelectorAll('main article')].find((a) => a.querySelector('h3').textContent === name);
-  const panelOpen = () => document.querySelector('.detail-panel.open h2')?.textContent === name;
+  const card = (shown) => [...document.querySelectorAll('main article')].find((a) => a.querySelector('h3').textContent === shown);
+  const panelOpen = (shown) => document.querySelector('.detail-panel.open h2')?.textContent === shown;
   const results = { panel: { script: [], painted: [] }, editor: { script: [], painted: [] }, saveStore: [], saveHost: [], rows: 0 };
+  let shown = name;
   for (let round = 0; round < rounds; round += 1) {
-    await painted(() => card().click(), panelOpen, results.panel);
+    await painted(() => card(shown).click(), () => panelOpen(shown), results.panel);
     const edit = [...document.querySelectorAll('.detail-panel button')].find((b) => b.textContent === '✎');
     await painted(() => edit.click(), () => document.querySelector('[role=dialog] form') !== null, results.editor);
     results.rows = document.querySelectorAll('[data-testid=relationship-rows] li').length;
+    // Each save renames the record, so the card shows when the store has it.
+    const renamed = round % 2 === 0 ? name + ' *' : name;
+    const field = document.querySelector('[role=dialog] input[type=text]');
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, renamed);
+    field.dispatchEvent(new Event('input', { bubbles: true }));
     await settle();
     const submit = document.querySelector('[role=dialog] button[type=submit]');
     const start = performance.now();
     submit.click();
+    await until(() => card(renamed) !== undefined);
     await nextFrame();
     await nextFrame();
     results.saveStore.push(performance.now() - start);
     await until(() => document.querySelector('[role=dialog]') === null);
     await nextFrame();
     results.saveHost.push(performance.now() - start);
+    shown = renamed;
   }
   done(results);
 })().catch((error) => done({ error: String(error && error.stack || error) }));
@@ -99,47 +111,64 @@ function figures(label, values) {
   console.log(`  ${label.padEnd(48)} median ${at(0.5).toFixed(1).padStart(7)} ms   p90 ${at(0.9).toFixed(1).padStart(7)} ms   max ${sorted.at(-1).toFixed(1).padStart(7)} ms`);
 }
 
+// One build, measured in a fresh profile on the shared display and stand-in.
+async function measureBuild(screen, binary) {
+  process.env.QUORVANE_AUTOMATION_BIN = binary;
+  const profile = makeProfile('quorvane-bench-');
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'quorvane-bench-sql-'));
+  let app;
+  try {
+    // First run: an account and its universe.
+    app = await launchApp(screen.display, profile, { env });
+    await submitCard(app.session, { email: 'bench@quorvane.test', password: 'pw', register: true });
+    const universeId = await waitFor(async () => (await invokeInPage(app.session, 'get_universes')).value?.[0]?.id, { what: 'the universe' });
+    const userId = (await invokeInPage(app.session, 'get_session')).value.id;
+    await app.close();
+    app = undefined;
+
+    const { sql, measured } = fixtureSql(universeId, userId);
+    const file = path.join(folder, 'fixture.sql');
+    writeFileSync(file, sql);
+    execFileSync('sqlite3', [profile.database, `.read ${file}`], { stdio: 'ignore', timeout: 120_000 });
+
+    app = await launchApp(screen.display, profile, { env });
+    const { session } = app;
+    session.commandTimeoutMs = 300_000;
+    await submitCard(session, { email: 'bench@quorvane.test', password: 'pw', register: false });
+    await waitFor(() => session.execute('return document.querySelectorAll("main article").length > 0'), { timeoutMs: 60_000, what: 'the cards' });
+    await openTypeGrid(session, 'Karakter');
+    const results = await session.executeAsync(MEASURE, measured.name, ROUNDS);
+    if (results.error) throw new Error(results.error);
+    return results;
+  } finally {
+    try {
+      await app?.close();
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+      await profile.remove();
+    }
+  }
+}
+
+const builds = [
+  ...(process.env.QUORVANE_REFERENCE_BIN ? [{ name: 'reference', binary: path.resolve(process.env.QUORVANE_REFERENCE_BIN) }] : []),
+  { name: process.env.QUORVANE_REFERENCE_BIN ? 'this build' : 'build', binary: automationBinary() },
+];
 const screen = await startDisplay();
 const standin = await startStandin({ port: STANDIN_PORT });
-const profile = makeProfile('quorvane-bench-');
-const folder = mkdtempSync(path.join(os.tmpdir(), 'quorvane-bench-sql-'));
-let app;
 try {
-  // First run: an account and its universe.
-  app = await launchApp(screen.display, profile, { env });
-  await submitCard(app.session, { email: 'bench@quorvane.test', password: 'pw', register: true });
-  const universeId = await waitFor(async () => (await invokeInPage(app.session, 'get_universes')).value?.[0]?.id, { what: 'the universe' });
-  const userId = (await invokeInPage(app.session, 'get_session')).value.id;
-  await app.close();
-  app = undefined;
-
-  const { sql, measured } = fixtureSql(universeId, userId);
-  const file = path.join(folder, 'fixture.sql');
-  writeFileSync(file, sql);
-  execFileSync('sqlite3', [profile.database, `.read ${file}`], { stdio: 'ignore', timeout: 120_000 });
-
-  app = await launchApp(screen.display, profile, { env });
-  const { session } = app;
-  session.commandTimeoutMs = 300_000;
-  await submitCard(session, { email: 'bench@quorvane.test', password: 'pw', register: false });
-  await waitFor(() => session.execute('return document.querySelectorAll("main article").length > 0'), { timeoutMs: 60_000, what: 'the cards' });
-  await openTypeGrid(session, 'Karakter');
-  const results = await session.executeAsync(MEASURE, measured.name, ROUNDS);
-  if (results.error) throw new Error(results.error);
-  console.log(`detail panel and editor with ${RECORDS} records and ${LINKS} links loaded; the saved record has ${results.rows} rows (${ROUNDS} rounds):`);
-  figures('click on a card -> panel in the page, laid out', results.panel.script);
-  figures('click on a card -> panel painted', results.panel.painted);
-  figures('"✎" -> editor in the page, laid out', results.editor.script);
-  figures('"✎" -> editor painted', results.editor.painted);
-  figures('save -> store changed and painted', results.saveStore);
-  figures('save -> host answered, editor closed', results.saveHost);
-} finally {
-  try {
-    await app?.close();
-  } finally {
-    await standin.close();
-    rmSync(folder, { recursive: true, force: true });
-    await profile.remove();
-    await screen.stop();
+  for (const { name, binary } of builds) {
+    const results = await measureBuild(screen, binary);
+    console.log(`${name}: ${binary}`);
+    console.log(`detail panel and editor with ${RECORDS} records and ${LINKS} links loaded; the saved record has ${results.rows} rows (${ROUNDS} rounds):`);
+    figures('click on a card -> panel in the page, laid out', results.panel.script);
+    figures('click on a card -> panel painted', results.panel.painted);
+    figures('"✎" -> editor in the page, laid out', results.editor.script);
+    figures('"✎" -> editor painted', results.editor.painted);
+    figures('save -> card renamed and painted', results.saveStore);
+    figures('save -> host and backend answered, editor closed', results.saveHost);
   }
+} finally {
+  await standin.close();
+  await screen.stop();
 }

@@ -1,8 +1,11 @@
 // Benchmark of an import of 10,000 records and 20,000 links through the real
-// file field, until the host's database holds all of them. The page awaits
-// one call after the other, upsert_entity and then set_links for every record,
-// so the figure stands beside the same number of bare awaited round trips
-// (get_session) measured in the same run. Prints the figures; asserts nothing.
+// file field, until the host's database holds all of them. The figure stands
+// beside two references measured in the same run: the bare awaited round trips
+// (get_session) of a page that writes one call after the other, upsert_entity
+// and set_links for every record, and the bare transaction: the same rows
+// written by the sqlite3 shell in one transaction into a copy of the database.
+// QUORVANE_REFERENCE_BIN=<other build> measures a second build after the first.
+// Prints the figures; asserts nothing.
 //
 //   flock /tmp/quorvane-e2e.lock env QUORVANE_AUTOMATION_BIN=<build>/quorvane-automation node e2e/bench/import-bench.mjs
 //
@@ -49,50 +52,88 @@ function sqliteValues(database, sql) {
   }
 }
 
-// The page writes record by record, each call awaited: once the last record
-// and its outgoing links are there, everything before them is too. This probe
-// reads two index entries, so polling it hardly disturbs the writes.
+// The page writes record by record in file order (as one transaction, or each
+// call awaited): once the last record and its outgoing links are there,
+// everything before them is too. This probe reads two index entries, so
+// polling it hardly disturbs the writes.
 function lastWriteLanded(database, lastId, lastLinks) {
   const values = sqliteValues(database,
     `SELECT (SELECT count(*) FROM entities WHERE id = '${lastId}'), (SELECT count(*) FROM links WHERE source_id = '${lastId}')`);
   return values !== null && Number(values[0]) === 1 && Number(values[1]) === lastLinks;
 }
 
-await withSignedInApp(600_000, async ({ session, screen, profile, folder, mainId }) => {
-  // Reference: bare awaited round trips, as many as the import makes (a tenth
-  // of them measured).
-  const calls = RECORDS * 2;
-  const sampleCalls = Math.max(1, Math.round(calls / 10));
-  const trips = await session.executeAsync(ROUND_TRIPS, sampleCalls);
-  if (trips.error) throw new Error(trips.error);
-  const tripsTotal = (trips.ms * calls) / sampleCalls;
+const quote = (value) => (value === null || value === undefined ? 'NULL' : `'${String(value).replaceAll("'", "''")}'`);
 
-  const file = path.join(folder, 'universe.json');
-  const { entities, links } = makeUniverse(RECORDS, LINKS);
-  writeFileSync(file, JSON.stringify({ entities, links, exportedAt: new Date().toISOString() }));
-  const pairs = new Set(links.map((link) => `${link.sourceId}>${link.targetId}`)).size;
-  const lastId = entities.at(-1).id;
-  const lastLinks = new Set(links.filter((link) => link.sourceId === lastId).map((link) => link.targetId)).size;
+// The import's rows as the host writes them (records into the universe, each
+// record's outgoing links by pair), written by the sqlite3 shell in one
+// transaction into a copy of the program's database as it was before.
+function bareTransaction(database, folder, universeId, entities, links) {
+  const copy = path.join(folder, 'bare.db');
+  // Through SQLite: the program's last writes may still be in its write-ahead log.
+  execFileSync('sqlite3', ['-readonly', database, `.backup '${copy}'`], { stdio: 'ignore', timeout: 60_000 });
+  const lines = ['BEGIN;'];
+  for (const e of entities) {
+    lines.push(
+      `INSERT INTO entities VALUES (${[e.id, universeId, '', e.type, e.name, JSON.stringify(e.data), e.body, JSON.stringify(e.tags), JSON.stringify(e.imagePaths), e.createdAt, e.updatedAt].map(quote).join(',')}) ` +
+        'ON CONFLICT(id) DO UPDATE SET name = excluded.name, data = excluded.data, body = excluded.body, tags = excluded.tags, image_paths = excluded.image_paths, updated_at = excluded.updated_at;',
+    );
+  }
+  for (const l of links) {
+    lines.push(`INSERT OR IGNORE INTO links VALUES (${[l.sourceId, l.targetId, l.relationshipType || null, l.relationshipLabel || null].map(quote).join(',')});`);
+  }
+  lines.push('COMMIT;');
+  const sql = path.join(folder, 'bare.sql');
+  writeFileSync(sql, lines.join('\n'));
+  const start = performance.now();
+  execFileSync('sqlite3', [copy, `.read ${sql}`], { stdio: 'ignore', timeout: 120_000 });
+  return performance.now() - start;
+}
 
-  const importStart = performance.now();
-  await chooseFileFor(session, 'input[type=file]', file);
-  await waitForText(session, `(${LINKS})`, 120_000);
-  const shownAfter = performance.now() - importStart;
-  await waitFor(() => lastWriteLanded(profile.database, lastId, lastLinks), {
-    timeoutMs: 900_000,
-    intervalMs: 200,
-    what: 'the last write of the import',
+async function measure(binary) {
+  if (binary) process.env.QUORVANE_AUTOMATION_BIN = binary;
+  return withSignedInApp(600_000, async ({ session, screen, profile, folder, mainId }) => {
+    // Reference: bare awaited round trips, as many as a page makes that writes
+    // each call on its own (a tenth of them measured).
+    const calls = RECORDS * 2;
+    const sampleCalls = Math.max(1, Math.round(calls / 10));
+    const trips = await session.executeAsync(ROUND_TRIPS, sampleCalls);
+    if (trips.error) throw new Error(trips.error);
+    const tripsTotal = (trips.ms * calls) / sampleCalls;
+
+    const file = path.join(folder, 'universe.json');
+    const { entities, links } = makeUniverse(RECORDS, LINKS);
+    const text = JSON.stringify({ entities, links, exportedAt: new Date().toISOString() });
+    writeFileSync(file, text);
+    const pairs = new Set(links.map((link) => `${link.sourceId}>${link.targetId}`)).size;
+    const lastId = entities.at(-1).id;
+    const lastLinks = new Set(links.filter((link) => link.sourceId === lastId).map((link) => link.targetId)).size;
+    const [universeId] = sqliteValues(profile.database, "SELECT id FROM universes LIMIT 1");
+    const bareMs = bareTransaction(profile.database, folder, universeId, entities, links);
+
+    const importStart = performance.now();
+    await chooseFileFor(session, 'input[type=file]', file);
+    await waitForText(session, `(${LINKS})`, 120_000);
+    const shownAfter = performance.now() - importStart;
+    await waitFor(() => lastWriteLanded(profile.database, lastId, lastLinks), {
+      timeoutMs: 900_000,
+      intervalMs: 200,
+      what: 'the last write of the import',
+    });
+    const heldAfter = performance.now() - importStart;
+    const [records, stored] = sqliteValues(profile.database, 'SELECT (SELECT count(*) FROM entities), (SELECT count(*) FROM links)').map(Number);
+    if (records !== RECORDS || stored !== pairs) throw new Error(`the host holds ${records} records and ${stored} links`);
+    await waitFor(async () => (await messageBoxes(screen.display, mainId)).length > 0, { timeoutMs: 60_000, what: 'the backend failure message' });
+    await closeMessageBoxes(screen.display, mainId);
+
+    const [journal] = sqliteValues(profile.database, 'PRAGMA journal_mode');
+    console.log(`${process.env.QUORVANE_AUTOMATION_BIN}`);
+    console.log(`  import of ${RECORDS} records and ${LINKS} links (${pairs} distinct pairs, a file of ${(Buffer.byteLength(text) / 2 ** 20).toFixed(1)} MiB), journal mode ${journal}:`);
+    console.log(`  shown after ${shownAfter.toFixed(0)} ms; the host holds everything after ${(heldAfter / 1000).toFixed(2)} s`);
+    console.log(`  reference, the bare transaction (sqlite3 shell, the same rows): ${(bareMs / 1000).toFixed(2)} s`);
+    console.log(`  reference, ${calls} bare awaited round trips (get_session; ${sampleCalls} measured): ` +
+      `${(tripsTotal / 1000).toFixed(1)} s (${(trips.ms / sampleCalls).toFixed(2)} ms per call)`);
   });
-  const heldAfter = performance.now() - importStart;
-  const [records, stored] = sqliteValues(profile.database, 'SELECT (SELECT count(*) FROM entities), (SELECT count(*) FROM links)').map(Number);
-  if (records !== RECORDS || stored !== pairs) throw new Error(`the host holds ${records} records and ${stored} links`);
-  await waitFor(async () => (await messageBoxes(screen.display, mainId)).length > 0, { timeoutMs: 60_000, what: 'the backend failure message' });
-  await closeMessageBoxes(screen.display, mainId);
+}
 
-  const [journal] = sqliteValues(profile.database, 'PRAGMA journal_mode');
-  console.log(`import of ${RECORDS} records and ${LINKS} links (${pairs} distinct pairs), ${calls} awaited calls, journal mode ${journal}:`);
-  console.log(`  shown after ${shownAfter.toFixed(0)} ms; the host holds everything after ${(heldAfter / 1000).toFixed(1)} s ` +
-    `(${(heldAfter / calls).toFixed(2)} ms per call)`);
-  console.log(`  reference, ${calls} bare awaited round trips (get_session; ${sampleCalls} measured): ` +
-    `${(tripsTotal / 1000).toFixed(1)} s (${(trips.ms / sampleCalls).toFixed(2)} ms per call)`);
-});
+await measure();
+if (process.env.QUORVANE_REFERENCE_BIN) await measure(process.env.QUORVANE_REFERENCE_BIN);

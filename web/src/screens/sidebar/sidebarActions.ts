@@ -1,6 +1,7 @@
 import { useAppStore, type Link, type Universe } from '../../store';
 import { invoke, loadLocalPersist, mapUniverse } from '../../host';
 import { loadCloudApi } from '../../cloud';
+import { outgoingOf } from '../shared/outgoingLinks';
 
 /**
  * Creates a universe on the host, lists it last and makes it current, then
@@ -36,7 +37,7 @@ export async function createUniverse(typedName: string): Promise<boolean> {
 export async function deleteConnection(link: Link): Promise<void> {
   const { sourceId, targetId } = link;
   useAppStore.getState().removeLink(sourceId, targetId);
-  const remaining = useAppStore.getState().links.filter((other) => other.sourceId === sourceId);
+  const remaining = outgoingOf(useAppStore.getState().links, sourceId);
   try {
     const persist = await loadLocalPersist();
     await persist.setLinks(sourceId, remaining);
