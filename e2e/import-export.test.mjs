@@ -3,12 +3,11 @@
 // and sends nothing to the backend; importing the export of the current
 // universe again is no failure.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { launchForTest, waitFor } from './lib/app.mjs';
+import { launchForTest, testFolder, waitFor } from './lib/app.mjs';
 import { invokeInPage } from './lib/page.mjs';
 import { alertsShown, chooseFileFor, clickText, closeMessageBoxes, mainWindow, recordAlerts, saveWithSuggestedName, waitForText } from './lib/ui.mjs';
 import { dbQuery, entity, put, register, sharedScreenAndStandin, statusLine, submitCard, universeTitle } from './lib/workspace.mjs';
@@ -26,11 +25,6 @@ const stateOfStandin = async () => (await (await fetch(`${shared.standin.url}/__
 const entityWrites = async () =>
   (await (await fetch(`${shared.standin.url}/__log`)).json()).filter((entry) => entry.path === '/rest/v1/entities' && entry.method !== 'OPTIONS');
 
-function workFolder(t) {
-  const folder = mkdtempSync(path.join(os.tmpdir(), 'quorvane-transfer-'));
-  t.after(() => rmSync(folder, { recursive: true, force: true }));
-  return folder;
-}
 
 // Export through the sidebar and the real save dialog; answers the file's content.
 async function exportUniverse(app, folder) {
@@ -57,7 +51,7 @@ const hostLinksOf = async (session, sourceId) =>
 
 test('a second account importing the first one\'s export is refused, its own records are as before, and the backend gets nothing', { timeout: 240_000 }, async (t) => {
   await fetch(`${shared.standin.url}/__reset`, { method: 'POST' });
-  const folder = workFolder(t);
+  const folder = testFolder(t, 'quorvane-transfer-');
   const app = await launchForTest(t, shared.screen.display);
   const { session, profile } = app;
 
@@ -122,7 +116,7 @@ test('a second account importing the first one\'s export is refused, its own rec
 
 test('importing the export of the current universe again updates the backend\'s rows and is no failure', { timeout: 240_000 }, async (t) => {
   await fetch(`${shared.standin.url}/__reset`, { method: 'POST' });
-  const folder = workFolder(t);
+  const folder = testFolder(t, 'quorvane-transfer-');
   const app = await launchForTest(t, shared.screen.display);
   const { session } = app;
   const { user, universeId } = await register(session, 'yeniden@quorvane.test');

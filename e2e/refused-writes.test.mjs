@@ -3,29 +3,21 @@
 // with its error and saves once the lock is gone; an import stores nothing; a
 // delete and an added image are taken back with a notice.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
+import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { launchForTest, waitFor } from './lib/app.mjs';
+import { launchForTest, testFolder, waitFor } from './lib/app.mjs';
 import { holdDatabaseLocked } from './lib/database.mjs';
 import { alertsShown, chooseFileFor, closeMessageBoxes, elementWithText, mainWindow, recordAlerts, revealAndClick } from './lib/ui.mjs';
-import { dbQuery, entity, openCard, panelShows, putAndReload, register, sharedScreenAndStandin, statusLine } from './lib/workspace.mjs';
+import { ONE_PIXEL_PNG, dbQuery, entity, openCard, panelShows, putAndReload, register, sharedScreenAndStandin, statusLine } from './lib/workspace.mjs';
 
 const AYLA = 'a1a1a1a1-0000-4000-8000-0000000000d1';
 const BORA = 'b2b2b2b2-0000-4000-8000-0000000000d2';
 const YENI = 'c3c3c3c3-0000-4000-8000-0000000000d3';
-// A one-pixel PNG.
-const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
 
 const shared = sharedScreenAndStandin();
 
-function workFolder(t) {
-  const folder = mkdtempSync(path.join(os.tmpdir(), 'quorvane-refused-'));
-  t.after(() => rmSync(folder, { recursive: true, force: true }));
-  return folder;
-}
 
 // The lock is released when the test ends, whatever happened.
 async function lockDatabase(t, app) {
@@ -89,7 +81,7 @@ test('a save the host refuses leaves the editor open with its error, the store a
 });
 
 test('an import the host refuses stores nothing and says why; the view shows what the host holds', { timeout: 120_000 }, async (t) => {
-  const folder = workFolder(t);
+  const folder = testFolder(t, 'quorvane-refused-');
   const { app, universeId } = await signedInWith(t, 'kilit-import@quorvane.test');
   const { session } = app;
   await recordAlerts(session);
@@ -113,7 +105,7 @@ test('an import the host refuses stores nothing and says why; the view shows wha
 });
 
 test('a delete and an added image that the host refuses are taken back, with a notice', { timeout: 120_000 }, async (t) => {
-  const folder = workFolder(t);
+  const folder = testFolder(t, 'quorvane-refused-');
   const { app } = await signedInWith(t, 'kilit-panel@quorvane.test');
   const { session } = app;
   await openCard(session, 'Ayla');
@@ -131,7 +123,7 @@ test('a delete and an added image that the host refuses are taken back, with a n
 
   await session.click(await session.findCss('.detail-panel [data-testid=add-image]'));
   const file = path.join(folder, 'kroki.png');
-  writeFileSync(file, PNG);
+  writeFileSync(file, ONE_PIXEL_PNG);
   await chooseFileFor(session, '.detail-panel input[type=file]', file);
   await waitFor(async () => (await notice(session)) === 'Görsel eklenemedi: database is locked', { timeoutMs: 30_000, what: 'the image notice' });
   await waitFor(() => session.execute('return document.querySelector(".detail-panel").textContent.includes("Görseller (0)")'), { what: 'the gallery as before' });

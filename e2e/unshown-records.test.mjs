@@ -1,15 +1,15 @@
 // A record that was not deleted is written whatever the view shows by the
 // time its save or upload ends: an import's records, another universe.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
+import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { launchForTest, waitFor } from './lib/app.mjs';
+import { launchForTest, testFolder, waitFor } from './lib/app.mjs';
 import { invokeInPage } from './lib/page.mjs';
 import { chooseFileFor, clickText, elementWithText, revealAndClick } from './lib/ui.mjs';
 import {
+  ONE_PIXEL_PNG,
   closePanel,
   dbQuery,
   entity,
@@ -27,23 +27,16 @@ import {
 
 const AYLA = 'a1a1a1a1-0000-4000-8000-0000000000c1';
 const YENI = 'b2b2b2b2-0000-4000-8000-0000000000c2';
-// A one-pixel PNG.
-const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
 
 const shared = sharedScreenAndStandin();
 
-function workFolder(t) {
-  const folder = mkdtempSync(path.join(os.tmpdir(), 'quorvane-unshown-'));
-  t.after(() => rmSync(folder, { recursive: true, force: true }));
-  return folder;
-}
 
 const cards = (session) => session.execute('return [...document.querySelectorAll("main article h3")].map((h) => h.textContent)');
 const hostRecord = (app, id) => dbQuery(app.profile.database, `SELECT name, universe_id, image_paths FROM entities WHERE id = '${id}'`)[0] ?? null;
 
 test('an edit of the panel\'s record is stored after an import of a file without it', async (t) => {
   await fetch(`${shared.standin.url}/__reset`, { method: 'POST' });
-  const folder = workFolder(t);
+  const folder = testFolder(t, 'quorvane-unshown-');
   const app = await launchForTest(t, shared.screen.display);
   const { session } = app;
   const { universeId } = await register(session, 'panel-import@quorvane.test');
@@ -77,7 +70,7 @@ test('an edit of the panel\'s record is stored after an import of a file without
 
 test('an upload that ends after a universe switch is attached to its record on the host', async (t) => {
   await fetch(`${shared.standin.url}/__reset`, { method: 'POST' });
-  const folder = workFolder(t);
+  const folder = testFolder(t, 'quorvane-unshown-');
   const app = await launchForTest(t, shared.screen.display);
   const { session } = app;
   const { universeId: home } = await register(session, 'upload-switch@quorvane.test');
@@ -94,7 +87,7 @@ test('an upload that ends after a universe switch is attached to its record on t
   await openCard(session, 'Ayla');
   await session.click(await session.findCss('.detail-panel [data-testid=add-image]'));
   const file = path.join(folder, 'kroki.png');
-  writeFileSync(file, PNG);
+  writeFileSync(file, ONE_PIXEL_PNG);
   await chooseFileFor(session, '.detail-panel input[type=file]', file);
   await waitForHeld(shared.standin);
   await closePanel(session);

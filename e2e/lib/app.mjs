@@ -15,6 +15,13 @@ export function automationBinary() {
   return path.resolve(binary);
 }
 
+// A folder of files for one test, removed when the test ends.
+export function testFolder(t, prefix) {
+  const folder = mkdtempSync(path.join(os.tmpdir(), prefix));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  return folder;
+}
+
 // Folders that stand in for the user's home; nothing outside them is touched.
 export function makeProfile(prefix = 'quorvane-e2e-') {
   const root = mkdtempSync(path.join(os.tmpdir(), prefix));

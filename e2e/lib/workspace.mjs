@@ -8,6 +8,9 @@ import { query } from './database.mjs';
 import { invokeInPage } from './page.mjs';
 import { clickAt, elementWithText } from './ui.mjs';
 
+// A one-pixel PNG, for uploads.
+export const ONE_PIXEL_PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
+
 // The test build's hosted backend (scripts/test.sh builds with this address).
 export const STANDIN_PORT = 54987;
 

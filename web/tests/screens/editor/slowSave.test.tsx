@@ -48,6 +48,11 @@ afterEach(cleanup);
 
 const store = () => useAppStore.getState();
 const nameField = (container: HTMLElement) => container.querySelector<HTMLInputElement>('input[type=text]');
+// The record of the first save's transaction.
+const upserted = () => {
+  const [[write]] = persist.applyWrites!.mock.calls[0] as [HostWrite[]];
+  return (write as Extract<HostWrite, { command: 'upsert_entity' }>).entity;
+};
 const journal = () => JSON.parse(localStorage.getItem(SYNC_QUEUE_KEY) ?? '[]') as { action: string; payload: Entity }[];
 
 async function startSave(editEntity: Entity | null, name: string) {
@@ -169,8 +174,7 @@ describe('a record the view no longer shows, not deleted', () => {
     await submit(container.querySelector('form'));
     await act(async () => upsert.resolve());
     await settle();
-    const [writes] = persist.applyWrites!.mock.calls[0] as [HostWrite[]];
-    expect(writes[0]).toEqual({ command: 'upsert_entity', entity: expect.objectContaining({ id: AYLA.id, universeId: 'home', name: 'Ayla Kaya' }) });
+    expect(upserted()).toMatchObject({ id: AYLA.id, universeId: 'home', name: 'Ayla Kaya' });
     expect(journal().map((entry) => [entry.action, entry.payload.name])).toEqual([['update', 'Ayla Kaya']]);
     expect(cloud.updateEntity).toHaveBeenCalledWith(AYLA.id, expect.objectContaining({ name: 'Ayla Kaya' }));
     expect(store().entities).toEqual(shown);
@@ -187,8 +191,7 @@ describe('the universe a record is written to', () => {
     await submit(container.querySelector('form'));
     await act(async () => upsert.resolve());
     await settle();
-    const [writes] = persist.applyWrites!.mock.calls[0] as [HostWrite[]];
-    expect(writes[0]).toEqual({ command: 'upsert_entity', entity: expect.objectContaining({ id: AYLA.id, universeId: 'home', name: 'Ayla Kaya' }) });
+    expect(upserted()).toMatchObject({ id: AYLA.id, universeId: 'home', name: 'Ayla Kaya' });
     expect(cloud.updateEntity).toHaveBeenCalledWith(AYLA.id, expect.objectContaining({ universe_id: 'home' }));
     expect(journal()[0]!.payload.universeId).toBe('home');
     expect(store().entities).toEqual(otherRecords);
@@ -201,8 +204,7 @@ describe('the universe a record is written to', () => {
     await submit(container.querySelector('form'));
     await act(async () => upsert.resolve());
     await settle();
-    const [[upserted]] = persist.applyWrites!.mock.calls[0] as [HostWrite[]];
-    const written = (upserted as Extract<HostWrite, { command: 'upsert_entity' }>).entity;
+    const written = upserted();
     expect(written).toMatchObject({ universeId: 'home', name: 'Lamp' });
     expect(cloud.createEntity).toHaveBeenCalledWith(expect.objectContaining({ id: written.id, universe_id: 'home' }));
     expect(journal()[0]!.payload.universeId).toBe('home');
