@@ -13,7 +13,7 @@ namespace {
 const std::vector<std::string> COMMANDS = {
     "login",        "register",      "logout",        "get_session",   "get_universes",
     "create_universe", "get_entities", "upsert_entity", "delete_entity", "get_links",
-    "set_links",    "get_cache_dir", "compress_image", "export_json",
+    "set_links",    "get_cache_dir", "compress_image", "export_json", "apply_writes",
 };
 
 using DispatchTest = BridgeTest;
@@ -32,6 +32,7 @@ TEST_F(DispatchTest, NamesMatchExactlyAndCaseSensitively) {
         "", "a", "logi", "Login", "LOGIN", "login ", " login", "get-session", "get_sessions",
         "Get_session", "export_JSON", "create_universes", "create_universe_", "plugin:app|name",
         std::string("login\0", 6), std::string("get_links\0x", 11), "registe", "registers",
+        "apply_write", "Apply_writes", "apply-writes", "apply_writes ",
     };
     for (const std::string& name : unknown) {
         Outcome outcome = send(name, "{}");
