@@ -156,17 +156,6 @@ TEST_F(ApplyWritesTest, AnyRefusalLeavesNothingOfTheList) {
     EXPECT_NE(everything(), before);
 }
 
-TEST_F(ApplyWritesTest, TheListItselfIsTakenLikeAnyArgument) {
-    EXPECT_EQ(call("apply_writes", "{}"),
-              refused("invalid args `writes` for command `apply_writes`: command apply_writes missing required key "
-                      "writes"));
-    EXPECT_EQ(call("apply_writes", R"({"writes":{"command":"set_links"}})"),
-              refused("invalid args `writes` for command `apply_writes`: invalid type: map, expected a sequence"));
-    EXPECT_EQ(send_bytes("apply_writes", "[]").answer,
-              refused("invalid args `writes` for command `apply_writes`: command apply_writes expected a value for "
-                      "key writes but the IPC call used a bytes payload"));
-}
-
 // Whatever a single upsert_entity or set_links answers for its arguments, the
 // same arguments in a list answer too, word for word.
 TEST_F(ApplyWritesTest, ElementsAreRefusedWithTheSingleCommandsTexts) {

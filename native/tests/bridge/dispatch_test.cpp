@@ -87,6 +87,10 @@ TEST_F(DispatchTest, FirstBadArgumentRefusesWithItsText) {
          "invalid args `inputPath` for command `compress_image`: command compress_image missing required key inputPath"},
         {"compress_image", R"({"inputPath":"a.png","outputPath":7})",
          "invalid args `outputPath` for command `compress_image`: invalid type: integer `7`, expected a string"},
+        {"apply_writes", "{}",
+         "invalid args `writes` for command `apply_writes`: command apply_writes missing required key writes"},
+        {"apply_writes", R"({"writes":{"command":"set_links"}})",
+         "invalid args `writes` for command `apply_writes`: invalid type: map, expected a sequence"},
         {"export_json", R"({"content":"x"})",
          "invalid args `defaultName` for command `export_json`: command export_json missing required key defaultName"},
         {"export_json", R"({"defaultName":"a.json"})",
@@ -106,6 +110,9 @@ TEST_F(DispatchTest, BytesPayloadIsRefusedForTheFirstKey) {
     EXPECT_EQ(send_bytes("set_links", "").answer,
               refused("invalid args `sourceId` for command `set_links`: command set_links expected a value for key "
                       "sourceId but the IPC call used a bytes payload"));
+    EXPECT_EQ(send_bytes("apply_writes", "[]").answer,
+              refused("invalid args `writes` for command `apply_writes`: command apply_writes expected a value for "
+                      "key writes but the IPC call used a bytes payload"));
     // A command that takes no keys never looks at the payload.
     EXPECT_EQ(send_bytes("get_session", "\x01\x02").answer, answered("null"));
 }
