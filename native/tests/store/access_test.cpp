@@ -67,11 +67,13 @@ TEST_F(Access, LinkingToAnotherAccountsRecordIsRefused) {
     expect_refused(db->set_links("ada", "a1", targets({"a2", "b1"})));
     expect_refused(db->set_links("ada", "a2", targets({"ghost", "b1", "a1"})));
     expect_refused(db->set_links("bob", "b1", targets({"a2"})));
-    // A record whose universe no account holds is nobody's to link to either.
+}
+
+TEST_F(Access, LinkingToARecordWhoseUniverseNoAccountHoldsIsKept) {
+    // Only another account's record is refused; a stray row left by an older store is no one's.
     sql("INSERT INTO entities (id, universe_id, user_id, type, name, created_at, updated_at) "
         "VALUES ('stray', 'gone', 'ada', 'lore', 'Stray', 'c', 'u')");
-    snapshot_before = snapshot();
-    expect_refused(db->set_links("ada", "a1", targets({"stray"})));
+    ASSERT_TRUE(db->set_links("ada", "a1", targets({"stray"})).ok());
 }
 
 TEST_F(Access, LinkingToOwnRecordsOfOtherUniversesOrToNoRecordIsKept) {
