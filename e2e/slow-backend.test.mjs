@@ -299,20 +299,24 @@ async function renameShown(session, from, to) {
   await editorClosed(session);
 }
 
+// A slow network for the next request that matches: it is answered this long after it arrived.
+const SLOW_MS = 5_000;
+
 test('a record deleted while its create waits for the backend leaves no row there', async (t) => {
   const { session } = await signedInWith(t, 'sira@quorvane.test', { [BORA]: 'Bora' });
-  await holdStandin(shared.standin, { method: 'POST', path: '/rest/v1/entities' });
+  await holdStandin(shared.standin, { method: 'POST', path: '/rest/v1/entities', delayMs: SLOW_MS, times: 1 });
   await createInEditor(session, 'Deniz');
-  await waitForHeld(shared.standin);
+  await waitFor(async () => (await entityRequests('POST')).length === 1, { what: 'the create sent' });
   // The user closes the editor while its save waits, opens the new record and deletes it.
   await session.click(await session.findCss('[role=dialog] header button'));
   await editorClosed(session);
   await openCard(session, 'Deniz');
   await session.click(await elementWithText(session, '✕', '.detail-panel button'));
   await session.click(await elementWithText(session, 'Sil', '.detail-panel button'));
-  await releaseStandin(shared.standin);
-  await waitFor(async () => (await entityRequests('DELETE')).some((entry) => entry.status !== undefined), { what: 'the delete answered' });
-  await waitFor(() => session.execute('return document.querySelector(".detail-panel") === null'), { what: 'the panel closed' });
+  // The panel goes on showing the record until the backend has answered its delete.
+  await waitFor(() => session.execute('return document.querySelector(".detail-panel") === null'), { timeoutMs: 30_000, what: 'the panel closed' });
+  const answered = async (method) => (await entityRequests(method)).some((entry) => entry.status !== undefined);
+  await waitFor(async () => (await answered('POST')) && (await answered('DELETE')), { timeoutMs: 30_000, what: 'the create and the delete answered' });
   const [create] = await entityRequests('POST');
   const deleteOf = (await entityRequests('DELETE'))[0];
   assert.deepEqual(
@@ -322,13 +326,16 @@ test('a record deleted while its create waits for the backend leaves no row ther
 });
 
 test('of two saves of a record whose first is answered late, the backend ends with the second', async (t) => {
-  const { session } = await signedInWith(t, 'iki@quorvane.test', { [AYLA]: 'Ayla' });
-  await holdStandin(shared.standin, { method: 'PATCH', path: '/rest/v1/entities', times: 1 });
+  const app = await signedInWith(t, 'iki@quorvane.test', { [AYLA]: 'Ayla' });
+  const { session } = app;
+  const { id: userId } = (await invokeInPage(session, 'get_session')).value;
+  await seedBackend({ id: AYLA, universe_id: hostRecord(app, AYLA).universe_id, user_id: userId, type: 'character', name: 'Ayla', data: {}, body: '', tags: [] });
+  await holdStandin(shared.standin, { method: 'PATCH', path: '/rest/v1/entities', delayMs: SLOW_MS, times: 1 });
   await openCard(session, 'Ayla');
   await editShown(session, 'Ayla');
   await rename(session, 'Ayla 1');
   await clickEditorButton(session, 'Güncelle');
-  await waitForHeld(shared.standin);
+  await waitFor(async () => (await entityRequests('PATCH')).length === 1, { what: 'the first update sent' });
   await session.click(await session.findCss('[role=dialog] header button'));
   await editorClosed(session);
   // The second save of the record goes while the first still waits.
@@ -336,10 +343,9 @@ test('of two saves of a record whose first is answered late, the backend ends wi
   await editShown(session, 'Ayla 1');
   await rename(session, 'Ayla 2');
   await clickEditorButton(session, 'Güncelle');
-  await releaseStandin(shared.standin);
-  await editorClosed(session);
   const answered = async () => (await entityRequests('PATCH')).filter((entry) => entry.status !== undefined);
-  await waitFor(async () => (await answered()).length === 2, { what: 'both updates answered' });
+  await waitFor(async () => (await answered()).length === 2, { timeoutMs: 30_000, what: 'both updates answered' });
+  await editorClosed(session);
   assert.deepEqual((await entityRequests('PATCH')).map((entry) => entry.body.name), ['Ayla 1', 'Ayla 2']);
   assert.equal(await backendName(AYLA), 'Ayla 2');
   await waitForStatus(session, SYNCED);
