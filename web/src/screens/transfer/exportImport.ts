@@ -1,10 +1,10 @@
-import { useAppStore, type Entity, type Link, type Universe } from '../../store';
+import { useAppStore, type Entity, type Universe } from '../../store';
 import { translateKey } from '../../texts';
 import { invoke, loadLocalPersist, mapLink, normaliseEntity, type LocalPersist } from '../../host';
-import { isLinkInsertDone, loadCloudApi, toCloudRow, type CloudError } from '../../cloud';
 import { exportDefaultName, exportText } from './exportFile';
 import { checkImportText, hostKeepsAsShown } from './importFile';
 import { undoImportWrites, writeImportToHost, type HostSnapshot } from './importHostWrites';
+import { sendImportToCloud } from './importCloudWrites';
 import { dropPendingLoads, loadUniverseData } from '../app/sessionFlow';
 
 // Alert boxes are native message boxes of the host; the call returns at once.
@@ -22,25 +22,6 @@ export async function runExport(): Promise<void> {
   } catch (error) {
     console.error('Export failed:', error);
     alertText('sidebar.exportError');
-  }
-}
-
-// A record the backend already holds (a file imported again) is updated in
-// this user's row instead, as the host updates it.
-async function sendToCloud(entities: readonly Entity[], links: readonly Link[], userId: string, universeId: string) {
-  const cloud = await loadCloudApi();
-  for (const entity of entities) {
-    const row = toCloudRow(entity, userId, universeId);
-    try {
-      await cloud.createEntity(row);
-    } catch (error) {
-      if ((error as Partial<CloudError> | null)?.code !== '23505') throw error;
-      await cloud.updateOwnEntity(row);
-    }
-  }
-  for (const link of links) {
-    const error = await cloud.insertCloudLink(link);
-    if (!isLinkInsertDone(error)) console.error(error);
   }
 }
 
@@ -136,7 +117,7 @@ export async function runImport(file: File): Promise<void> {
     return;
   }
   try {
-    if (user && universe) await sendToCloud(entities, links, user.id, universe.id);
+    if (user && universe) await sendImportToCloud(entities, links, user.id, universe.id);
   } catch {
     alertText('sidebar.fileError');
   }
