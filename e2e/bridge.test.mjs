@@ -172,6 +172,51 @@ test('a record of 1 MiB passes; an oversize call is refused and the next one ans
   assert.deepEqual(query(profile.database, 'SELECT name FROM universes'), [{ name: 'Boyut' }]);
 });
 
+test('a list of writes above 16 MiB passes the channel and is kept whole or not at all', { timeout: 180_000 }, async (t) => {
+  const { session, profile } = await withApp(t);
+  await waitForSignInCard(session);
+  const user = await invokeInPage(session, 'register', { email: 'liste@example.com', password: 'parola-123' });
+  assert.equal(user.fulfilled, true, JSON.stringify(user));
+  const universe = await invokeInPage(session, 'create_universe', { name: 'Liste' });
+
+  // Eighteen records of 1 MiB each and a link, built in the page: one call
+  // larger than a single command may carry.
+  const send = (universeId, lastUniverseId) => session.executeAsync(`
+    const [universeId, lastUniverseId, done] = arguments;
+    const record = (n, universe) => ({
+      id: 'big-' + n, universeId: universe, userId: '', type: 'lore', name: 'Büyük ' + n, data: {},
+      body: 'ş'.repeat(1 << 19), tags: [], imagePaths: [],
+      createdAt: '2024-01-01T00:00:00.000Z', updatedAt: '2024-01-01T00:00:00.000Z',
+    });
+    const writes = [];
+    for (let n = 0; n < 17; n++) writes.push({ command: 'upsert_entity', entity: record(n, universeId) });
+    writes.push({ command: 'set_links', sourceId: 'big-0',
+                  targets: [{ targetId: 'big-1', relationshipType: 'ally', relationshipLabel: null }] });
+    writes.push({ command: 'upsert_entity', entity: record(17, lastUniverseId) });
+    const body = JSON.stringify({ writes });
+    fetch('quorvane://localhost/ipc/apply_writes', {
+      method: 'POST',
+      headers: { 'X-Quorvane-IPC': '1', 'Content-Type': 'application/json' },
+      body,
+    }).then(async (response) => done({ status: response.status, text: await response.text(), bytes: new Blob([body]).size }));
+  `, universeId, lastUniverseId);
+
+  // The last record aims at a universe the user does not have: nothing stays.
+  const refused = await send(universe.value.id, 'no-such-universe');
+  assert.ok(refused.bytes > 17 << 20, String(refused.bytes));
+  assert.deepEqual([refused.status, JSON.parse(refused.text)], [400, 'Bu kayıt için yetkiniz yok']);
+  assert.deepEqual(query(profile.database, 'SELECT count(*) AS n FROM entities'), [{ n: 0 }]);
+
+  const kept = await send(universe.value.id, universe.value.id);
+  assert.deepEqual([kept.status, kept.text], [200, 'null']);
+  assert.deepEqual(query(profile.database, 'SELECT count(*) AS n, min(length(body)) AS size FROM entities'), [
+    { n: 18, size: 1 << 19 },
+  ]);
+  assert.deepEqual(query(profile.database, 'SELECT source_id, target_id FROM links'), [
+    { source_id: 'big-0', target_id: 'big-1' },
+  ]);
+});
+
 test('a form posted to the command path neither runs the command nor leaves the page', { timeout: 120_000 }, async (t) => {
   const { session, profile } = await withApp(t);
   await session.execute(`

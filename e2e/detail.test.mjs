@@ -95,8 +95,8 @@ test('the panel shows a record\'s blocks, selects through its chips, shows marku
     await session.execute('return [...document.querySelectorAll("main article h3")].map((h) => h.textContent).sort()'),
     [HOSTILE_TEXT, 'Ayla'].sort(),
   );
-  const journal = await session.execute('return JSON.parse(localStorage.getItem("sync_queue"))');
-  assert.deepEqual(journal.map(({ entityId, action, payload }) => ({ entityId, action, payload })), [{ entityId: BILGE, action: 'delete', payload: { id: BILGE } }]);
+  // The backend took the delete: it has left the journal.
+  assert.deepEqual(await session.execute('return JSON.parse(localStorage.getItem("sync_queue"))'), []);
   assert.equal(await statusLine(session), 'Senkronize edildi ✓');
 
   // "✎" closes the panel and opens the editor on the shown record.

@@ -1,6 +1,7 @@
 // Long use: the change journal in the web view's local storage stays bounded by
 // the records changed, and once local storage is full every record write still
-// reaches the hosted backend, whose answer the status line tells.
+// reaches the hosted backend, a refused one again after the next write that
+// succeeds, and the status line tells how many changes wait.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -25,8 +26,9 @@ const cloudRows = async () => (await (await standin('/__state')).json()).tables.
 const journal = (session) => session.execute('return localStorage.getItem("sync_queue")');
 
 // Fills local storage to the last character: the journal as long use leaves
-// it (one entry per record, each with a long body), then one more key with
-// what room is left. Answers the journal's text.
+// it (one entry per record, each with a long body; arguments[2] names the
+// account that made them), then one more key with what room is left. Answers
+// the journal's text.
 const FILL_STORAGE = `
   const fits = (key, text) => { try { localStorage.setItem(key, text); return true; } catch { return false; } };
   const body = 'x'.repeat(48 * 1024);
@@ -36,7 +38,7 @@ const FILL_STORAGE = `
     entries.push({ id: crypto.randomUUID(), entityId: id, action: 'update',
       payload: { id, universeId: arguments[0], type: 'lore', name: 'Eski ' + i, data: {}, body, tags: [], imagePaths: [],
         createdAt: '2024-01-01T00:00:00.000Z', updatedAt: '2024-01-01T00:00:00.000Z' },
-      retries: 0, createdAt: '2024-01-01T00:00:00.000Z' });
+      retries: 0, createdAt: '2024-01-01T00:00:00.000Z', ...(arguments[2] ? { userId: arguments[2] } : {}) });
     if (!fits('sync_queue', JSON.stringify(entries))) { entries.pop(); break; }
   }
   localStorage.setItem('sync_queue', JSON.stringify(entries));
@@ -90,7 +92,8 @@ test('with local storage full, saves and deletes still reach the backend and the
   const { session } = await launchForTest(t, shared.screen.display);
   const { universeId } = await register(session, 'dolu@quorvane.test');
   await putAndReload(session, [entity(universeId, AYLA, 'Ayla'), entity(universeId, BILGE, 'Bilge'), entity(universeId, CEM, 'Cem')], []);
-  const [filled, roomLeft] = await session.execute(FILL_STORAGE, universeId);
+  // Another account's changes, which wait for that account.
+  const [filled, roomLeft] = await session.execute(FILL_STORAGE, universeId, null, 'baska-hesap');
   assert.equal(roomLeft, false, 'local storage is full');
   assert.ok(filled.length > 1_000_000, `a long journal (${filled.length} characters)`);
 
@@ -100,10 +103,11 @@ test('with local storage full, saves and deletes still reach the backend and the
   await waitForStatus(session, offline(1));
   assert.equal((await requestsTo('PATCH')).length, 1);
 
-  // A new record: its create reaches the backend and the line is synced again.
+  // A new record: its create reaches the backend, and so does the refused
+  // edit after it (the record had no row yet: it is created); nothing waits.
   await createInEditor(session, 'Deniz');
   await waitForStatus(session, SYNCED);
-  assert.deepEqual((await cloudRows()).map((row) => row.name), ['Deniz']);
+  assert.deepEqual((await cloudRows()).map((row) => row.name), ['Deniz', 'Ayla Kor']);
 
   // The panel's delete reaches the backend.
   await openCard(session, 'Bilge');
@@ -113,12 +117,12 @@ test('with local storage full, saves and deletes still reach the backend and the
   await waitFor(async () => (await requestsTo('DELETE')).some((entry) => entry.query.id === `eq.${BILGE}`), { what: 'the delete of Bilge' });
   assert.equal(await statusLine(session), SYNCED);
 
-  // The map's delete, refused by the backend: one more pending change.
+  // The map's delete, refused by the backend: it waits.
   await failNext({ method: 'DELETE', path: '/rest/v1/entities', times: 1 });
   await clickText(session, '🕸İlişki Haritası');
   await waitFor(() => session.execute('return document.querySelectorAll("[data-id]").length === 3'), { what: 'the map' });
   await deleteOnMap(session, CEM);
-  await waitForStatus(session, offline(2));
+  await waitForStatus(session, offline(1));
   assert.ok((await requestsTo('DELETE')).some((entry) => entry.query.id === `eq.${CEM}`));
 
   // None of these fitted into the journal, which is as it was.
@@ -136,12 +140,15 @@ test('the journal keeps one entry per record however often it is saved, and a jo
   assert.equal(roomLeft, false);
   assert.ok(JSON.parse(filled).length > 20);
 
+  // The backend refuses every update, so each save's change waits.
+  await failNext({ method: 'PATCH', path: '/rest/v1/entities' });
   for (const [from, to] of [['Ayla', 'Ayla 1'], ['Ayla 1', 'Ayla 2'], ['Ayla 2', 'Ayla 3']]) await renameInEditor(session, from, to);
+  await waitForStatus(session, offline(1));
   const entries = JSON.parse(await journal(session));
   assert.deepEqual(
     entries.map(({ entityId, action, payload, retries }) => [entityId, action, payload.name, retries]),
     [[AYLA, 'update', 'Ayla 3', 0]],
   );
-  assert.deepEqual(Object.keys(entries[0]), ['id', 'entityId', 'action', 'payload', 'retries', 'createdAt']);
+  assert.deepEqual(Object.keys(entries[0]), ['id', 'entityId', 'action', 'payload', 'retries', 'createdAt', 'userId']);
   assert.equal((await requestsTo('PATCH')).length, 3);
 });

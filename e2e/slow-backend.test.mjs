@@ -1,12 +1,15 @@
-// Editing while the hosted backend answers slowly, as over a real network: the
-// stand-in holds the page's requests until the test lets them go. A save that
-// ends late touches only its own editor, nothing typed during a save is lost,
-// a record whose delete waits stays deleted, and a record stays in its universe.
+// Editing while the hosted backend answers slowly, out of order or not at all,
+// as over a real network: the stand-in holds or fails the page's requests until
+// the test lets them go. A save that ends late touches only its own editor,
+// nothing typed during a save is lost, a record whose delete waits stays
+// deleted, a record stays in its universe, each record's writes reach the
+// backend in the order they were made, and a change made while the backend is
+// away reaches it once it is back, with the status line telling the truth.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { launchForTest, waitFor } from './lib/app.mjs';
+import { launchApp, launchForTest, makeProfile, waitFor } from './lib/app.mjs';
 import { invokeInPage } from './lib/page.mjs';
 import { clickAt, clickText, elementWithText, KEY, pressKeys, revealAndClick } from './lib/ui.mjs';
 import {
@@ -21,6 +24,7 @@ import {
   releaseStandin,
   sharedScreenAndStandin,
   statusLine,
+  submitCard,
   universeTitle,
   waitForHeld,
 } from './lib/workspace.mjs';
@@ -33,6 +37,16 @@ const shared = sharedScreenAndStandin();
 
 const resetStandin = () => fetch(`${shared.standin.url}/__reset`, { method: 'POST' });
 const backendRows = async () => (await (await fetch(`${shared.standin.url}/__state`)).json()).tables.entities;
+const backendName = async (id) => (await backendRows()).find((row) => row.id === id)?.name ?? null;
+const waitForBackendName = (id, name) => waitFor(async () => (await backendName(id)) === name, { what: `${name} on the backend` });
+// Failure rules of the stand-in; an empty list lifts them.
+async function failStandin(rules) {
+  const answer = await fetch(`${shared.standin.url}/__fail`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(rules) });
+  assert.equal(answer.status, 204);
+}
+const journalOf = (session) => session.execute('return JSON.parse(localStorage.getItem("sync_queue") ?? "[]")');
+const entityRequests = async (method) =>
+  (await (await fetch(`${shared.standin.url}/__log`)).json()).filter((entry) => entry.method === method && entry.path === '/rest/v1/entities');
 // A row the backend already holds, put there the way the page's client does.
 async function seedBackend(row) {
   const answer = await fetch(`${shared.standin.url}/rest/v1/entities`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(row) });
@@ -88,10 +102,9 @@ async function startHeldRename(session, from, to) {
   await waitForHeld(shared.standin);
 }
 
-// Records on the host only: every update the page sends to the backend fails
-// there (no row), so each save's end shows as one more pending change.
-const waitForPending = (session, count) =>
-  waitFor(async () => (await statusLine(session)) === `Çevrimdışı — ${count} değişiklik bekliyor`, { what: `${count} pending change(s)` });
+const SYNCED = 'Senkronize edildi ✓';
+const waitForStatus = (session, text) => waitFor(async () => (await statusLine(session)) === text, { what: JSON.stringify(text) });
+const waitForPending = (session, count) => waitForStatus(session, `Çevrimdışı — ${count} değişiklik bekliyor`);
 
 test('a save that ends after its editor was closed leaves the editor and the panel the user opened since', async (t) => {
   const app = await signedInWith(t, 'gec@quorvane.test', { [AYLA]: 'Ayla', [BORA]: 'Bora' });
@@ -104,13 +117,14 @@ test('a save that ends after its editor was closed leaves the editor and the pan
   await openCard(session, 'Bora');
   await editShown(session, 'Bora');
   await releaseStandin(shared.standin);
-  await waitForPending(session, 1);
+  // The record is on the host only: the update finds no row and creates it.
+  await waitForBackendName(AYLA, 'Ayla Kaya');
+  await waitForStatus(session, SYNCED);
   assert.equal(await editorTitle(session), 'Kaydı Düzenle', "the late end closed Bora's editor");
   assert.equal(await shownName(session), 'Bora');
-  // The late save still wrote everything.
+  // The late save still wrote everything, and the backend took the change.
   assert.equal(hostRecord(app, AYLA).name, 'Ayla Kaya');
-  const journal = await session.execute('return JSON.parse(localStorage.getItem("sync_queue"))');
-  assert.deepEqual(journal.map(({ entityId, action }) => [entityId, action]), [[AYLA, 'update']]);
+  assert.deepEqual(await session.execute('return JSON.parse(localStorage.getItem("sync_queue"))'), []);
   await clickEditorButton(session, 'İptal');
   await editorClosed(session);
 
@@ -120,7 +134,7 @@ test('a save that ends after its editor was closed leaves the editor and the pan
   await editorClosed(session);
   await openCard(session, 'Bora');
   await releaseStandin(shared.standin);
-  await waitForPending(session, 2);
+  await waitForBackendName(AYLA, 'Ayla Yıldız');
   await panelShows(session, 'Bora');
   assert.equal(await session.execute('return document.querySelector(".detail-panel.open h2")?.textContent ?? null'), 'Bora');
   assert.equal(hostRecord(app, AYLA).name, 'Ayla Yıldız');
@@ -151,8 +165,9 @@ test('while a save runs the form takes no typing, so what it shows is what was s
 
   await releaseStandin(shared.standin);
   await editorClosed(session);
-  await waitForPending(session, 1);
+  await waitFor(async () => (await backendName(AYLA)) !== null, { what: 'the row on the backend' });
   assert.equal(hostRecord(app, AYLA).name, seenWhileSaving, 'the form showed a name that was not saved');
+  assert.equal(await backendName(AYLA), seenWhileSaving);
   assert.equal(seenWhileSaving, 'Ayla Kaya');
   assert.deepEqual(busy, { busy: 'true', name: true, submit: true });
 });
@@ -242,12 +257,17 @@ test('an edited record is written to its own universe, whatever universe is show
   await panelShows(session, 'Ayla');
   await editShown(session, 'Ayla');
   await rename(session, 'Ayla Kaya');
+  // The journal is read while the backend holds the update: once taken, the change leaves it.
+  await holdStandin(shared.standin, { method: 'PATCH', path: '/rest/v1/entities' });
   await clickEditorButton(session, 'Güncelle');
+  await waitForHeld(shared.standin);
+  const journal = await journalOf(session);
+  await releaseStandin(shared.standin);
   await editorClosed(session);
   await waitFor(async () => (await backendRows()).some((row) => row.name === 'Ayla Kaya'), { what: 'the backend update' });
 
   const [row] = await backendRows();
-  const journal = await session.execute('return JSON.parse(localStorage.getItem("sync_queue"))');
+  assert.deepEqual(await journalOf(session), []);
   assert.deepEqual(
     { host: hostRecord(app, AYLA), backend: row.universe_id, journal: journal.map((entry) => entry.payload.universeId) },
     { host: { name: 'Ayla Kaya', universe_id: home }, backend: home, journal: [home] },
@@ -257,4 +277,139 @@ test('an edited record is written to its own universe, whatever universe is show
   await clickText(session, 'Öteki', 'aside button');
   await clickText(session, 'Benim Evrenim', '[role=menuitem]');
   await openCard(session, 'Ayla Kaya');
+});
+
+const CEM = 'c3c3c3c3-0000-4000-8000-00000000000c';
+const editorTitleIs = (session, title) =>
+  waitFor(async () => (await editorTitle(session)) === title, { what: `the editor "${title}"` });
+
+// "Yeni Öge", a name, "Oluştur"; answers once the save has been submitted.
+async function createInEditor(session, name) {
+  await clickText(session, 'Yeni Öge');
+  await editorTitleIs(session, 'Yeni Öge');
+  await session.sendKeys(await nameField(session), name);
+  await clickEditorButton(session, 'Oluştur');
+}
+
+async function renameShown(session, from, to) {
+  await openCard(session, from);
+  await editShown(session, from);
+  await rename(session, to);
+  await clickEditorButton(session, 'Güncelle');
+  await editorClosed(session);
+}
+
+// A slow network for the next request that matches: it is answered this long after it arrived.
+const SLOW_MS = 5_000;
+
+test('a record deleted while its create waits for the backend leaves no row there', async (t) => {
+  const { session } = await signedInWith(t, 'sira@quorvane.test', { [BORA]: 'Bora' });
+  await holdStandin(shared.standin, { method: 'POST', path: '/rest/v1/entities', delayMs: SLOW_MS, times: 1 });
+  await createInEditor(session, 'Deniz');
+  await waitFor(async () => (await entityRequests('POST')).length === 1, { what: 'the create sent' });
+  // The user closes the editor while its save waits, opens the new record and deletes it.
+  await session.click(await session.findCss('[role=dialog] header button'));
+  await editorClosed(session);
+  await openCard(session, 'Deniz');
+  await session.click(await elementWithText(session, '✕', '.detail-panel button'));
+  await session.click(await elementWithText(session, 'Sil', '.detail-panel button'));
+  // The panel goes on showing the record until the backend has answered its delete.
+  await waitFor(() => session.execute('return document.querySelector(".detail-panel") === null'), { timeoutMs: 30_000, what: 'the panel closed' });
+  const answered = async (method) => (await entityRequests(method)).some((entry) => entry.status !== undefined);
+  await waitFor(async () => (await answered('POST')) && (await answered('DELETE')), { timeoutMs: 30_000, what: 'the create and the delete answered' });
+  const [create] = await entityRequests('POST');
+  const deleteOf = (await entityRequests('DELETE'))[0];
+  assert.deepEqual(
+    { rows: await backendRows(), order: [create.body.name, deleteOf.query.id], status: await statusLine(session), journal: await journalOf(session) },
+    { rows: [], order: ['Deniz', `eq.${create.body.id}`], status: SYNCED, journal: [] },
+  );
+});
+
+test('of two saves of a record whose first is answered late, the backend ends with the second', async (t) => {
+  const app = await signedInWith(t, 'iki@quorvane.test', { [AYLA]: 'Ayla' });
+  const { session } = app;
+  const { id: userId } = (await invokeInPage(session, 'get_session')).value;
+  await seedBackend({ id: AYLA, universe_id: hostRecord(app, AYLA).universe_id, user_id: userId, type: 'character', name: 'Ayla', data: {}, body: '', tags: [] });
+  await holdStandin(shared.standin, { method: 'PATCH', path: '/rest/v1/entities', delayMs: SLOW_MS, times: 1 });
+  await openCard(session, 'Ayla');
+  await editShown(session, 'Ayla');
+  await rename(session, 'Ayla 1');
+  await clickEditorButton(session, 'Güncelle');
+  await waitFor(async () => (await entityRequests('PATCH')).length === 1, { what: 'the first update sent' });
+  await session.click(await session.findCss('[role=dialog] header button'));
+  await editorClosed(session);
+  // The second save of the record goes while the first still waits.
+  await openCard(session, 'Ayla 1');
+  await editShown(session, 'Ayla 1');
+  await rename(session, 'Ayla 2');
+  await clickEditorButton(session, 'Güncelle');
+  const answered = async () => (await entityRequests('PATCH')).filter((entry) => entry.status !== undefined);
+  await waitFor(async () => (await answered()).length === 2, { timeoutMs: 30_000, what: 'both updates answered' });
+  await editorClosed(session);
+  assert.deepEqual((await entityRequests('PATCH')).map((entry) => entry.body.name), ['Ayla 1', 'Ayla 2']);
+  assert.equal(await backendName(AYLA), 'Ayla 2');
+  await waitForStatus(session, SYNCED);
+});
+
+test('a record created while the backend is away and edited once it is back ends on the backend', async (t) => {
+  const { session } = await signedInWith(t, 'cevrim@quorvane.test', { [BORA]: 'Bora' });
+  await failStandin({ path: '/rest/v1/entities' });
+  await createInEditor(session, 'Cem');
+  await editorClosed(session);
+  await waitForPending(session, 1);
+  await failStandin([]);
+  await renameShown(session, 'Cem', 'Cem Kaya');
+  await waitForStatus(session, SYNCED);
+  assert.deepEqual((await backendRows()).map((row) => row.name), ['Cem Kaya']);
+  assert.deepEqual(await journalOf(session), []);
+});
+
+test('a rename saved while every backend write fails reaches the backend after the next successful write and after a restart, the line offline until then', { timeout: 180_000 }, async (t) => {
+  await resetStandin();
+  const profile = makeProfile();
+  let app;
+  t.after(async () => {
+    try {
+      await app?.close();
+    } finally {
+      await profile.remove();
+    }
+  });
+  const email = 'yeniden@quorvane.test';
+  app = await launchApp(shared.screen.display, profile);
+  const { universeId } = await register(app.session, email);
+  await putAndReload(app.session, [entity(universeId, AYLA, 'Ayla'), entity(universeId, BORA, 'Bora')], []);
+  const restart = async () => {
+    await app.close();
+    app = undefined;
+    app = await launchApp(shared.screen.display, profile);
+    await submitCard(app.session, { email, password: 'pw', register: false });
+    await waitFor(async () => (await universeTitle(app.session)) !== null, { what: 'the workspace' });
+  };
+
+  // Every backend write fails: the rename waits, and still does after a restart.
+  await failStandin({ path: '/rest/v1/entities' });
+  await renameShown(app.session, 'Ayla', 'Ayla Kaya');
+  await waitForPending(app.session, 1);
+  await restart();
+  await waitForPending(app.session, 1);
+  assert.deepEqual(await backendRows(), []);
+
+  // The backend is back: the next successful write brings the rename with it.
+  await failStandin([]);
+  await createInEditor(app.session, 'Cem');
+  await editorClosed(app.session);
+  await waitForBackendName(AYLA, 'Ayla Kaya');
+  await waitForStatus(app.session, SYNCED);
+
+  // Away again for a rename; back before the restart, which sends it.
+  await failStandin({ path: '/rest/v1/entities' });
+  await renameShown(app.session, 'Bora', 'Bora Kaya');
+  await waitForPending(app.session, 1);
+  await failStandin([]);
+  await restart();
+  await waitForBackendName(BORA, 'Bora Kaya');
+  await waitForStatus(app.session, SYNCED);
+  assert.deepEqual(await journalOf(app.session), []);
+  assert.deepEqual((await backendRows()).map((row) => row.name).sort(), ['Ayla Kaya', 'Bora Kaya', 'Cem']);
 });

@@ -54,7 +54,11 @@ std::string text_json(std::string_view text) {
     return dump_compact(nlohmann::json(std::string(text)));
 }
 
-ArgReader::ArgReader(std::string_view command, const Payload& payload) : command_(command), payload_(payload) {}
+ArgReader::ArgReader(std::string_view command, const Payload& payload, int max_depth)
+    : command_(command), payload_(&payload), max_depth_(max_depth) {}
+
+ArgReader::ArgReader(std::string_view command, const nlohmann::json& arguments)
+    : command_(command), arguments_(&arguments), parsed_once_(true) {}
 
 ArgReader::~ArgReader() = default;
 
@@ -74,23 +78,24 @@ std::string ArgReader::refusal(std::string_view key, std::string_view detail) co
 }
 
 Result<const nlohmann::json*> ArgReader::member(std::string_view key) {
-    if (payload_.is_bytes) {
+    if (payload_ && payload_->is_bytes) {
         return fail(refusal(key, "command " + command_ + " expected a value for key " + std::string(key) +
                                      " but the IPC call used a bytes payload"));
     }
     if (!parsed_once_) {
         parsed_once_ = true;
-        auto parsed = parse_json(payload_.body);
+        auto parsed = parse_json(payload_->body, max_depth_);
         if (parsed) {
             parsed_ = std::make_unique<nlohmann::json>(std::move(parsed).value());
+            arguments_ = parsed_.get();
         } else {
             parse_error_ = parsed.error();
         }
     }
-    if (!parsed_) return fail(refusal(key, parse_error_));
-    if (parsed_->is_object()) {
-        auto found = parsed_->find(key);
-        if (found != parsed_->end()) return &*found;
+    if (!arguments_) return fail(refusal(key, parse_error_));
+    if (arguments_->is_object()) {
+        auto found = arguments_->find(key);
+        if (found != arguments_->end()) return &*found;
     }
     return fail(refusal(key, "command " + command_ + " missing required key " + std::string(key)));
 }
@@ -103,18 +108,14 @@ Result<std::string> ArgReader::text(std::string_view key) {
     return value.get<std::string>();
 }
 
-Result<nlohmann::json> ArgReader::value(std::string_view key) {
-    auto found = member(key);
-    if (!found) return std::move(found).take_error();
-    return **found;
-}
+Result<const nlohmann::json*> ArgReader::value(std::string_view key) { return member(key); }
 
-Result<nlohmann::json> ArgReader::list(std::string_view key) {
+Result<const nlohmann::json*> ArgReader::list(std::string_view key) {
     auto found = member(key);
     if (!found) return std::move(found).take_error();
     const nlohmann::json& value = **found;
     if (!value.is_array()) return fail(refusal(key, "invalid type: " + describe_value(value) + ", expected a sequence"));
-    return value;
+    return &value;
 }
 
 }  // namespace qv::bridge

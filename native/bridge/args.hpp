@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "bridge/dispatcher.hpp"
+#include "common/json_text.hpp"
 #include "common/result.hpp"
 
 namespace qv::bridge {
@@ -23,7 +24,12 @@ std::string text_json(std::string_view text);
 
 class ArgReader {
 public:
-    ArgReader(std::string_view command, const Payload& payload);
+    // The arguments of one call; JSON text nested deeper than max_depth
+    // arrays/objects refuses every key.
+    ArgReader(std::string_view command, const Payload& payload, int max_depth = DEFAULT_MAX_JSON_DEPTH);
+    // Arguments already parsed (one element of a list of writes), read with the
+    // refusal texts of the named command. The value must outlive the reader.
+    ArgReader(std::string_view command, const nlohmann::json& arguments);
     ~ArgReader();
     ArgReader(const ArgReader&) = delete;
     ArgReader& operator=(const ArgReader&) = delete;
@@ -32,18 +38,23 @@ public:
     Result<store::AppState*> state(const HostServices& host) const;
 
     Result<std::string> text(std::string_view key);
-    Result<nlohmann::json> value(std::string_view key);  // any JSON value
-    Result<nlohmann::json> list(std::string_view key);   // a JSON array
+    // Any JSON value, and a JSON array; both live as long as the reader.
+    Result<const nlohmann::json*> value(std::string_view key);
+    Result<const nlohmann::json*> list(std::string_view key);
+
+    // "invalid args `<key>` for command `<command>`: <detail>"
+    std::string refusal(std::string_view key, std::string_view detail) const;
 
 private:
     Result<const nlohmann::json*> member(std::string_view key);
-    std::string refusal(std::string_view key, std::string_view detail) const;
 
     std::string command_;
-    const Payload& payload_;
+    const Payload* payload_ = nullptr;
+    int max_depth_ = DEFAULT_MAX_JSON_DEPTH;
     // The JSON text is parsed once, when the first key is looked up, so
     // commands that take no keys never read the payload.
     std::unique_ptr<nlohmann::json> parsed_;
+    const nlohmann::json* arguments_ = nullptr;  // parsed_, or the value given
     bool parsed_once_ = false;
     std::string parse_error_;
 };

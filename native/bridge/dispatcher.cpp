@@ -15,10 +15,11 @@ namespace {
 struct Route {
     std::string_view name;
     commands::Body body;
+    int max_depth = DEFAULT_MAX_JSON_DEPTH;  // of the arguments' JSON text
 };
 
 // Every command but export_json, which runs as a task of its own.
-constexpr std::array<Route, 13> ROUTES = {{
+constexpr std::array<Route, 14> ROUTES = {{
     {"login", commands::login},
     {"logout", commands::logout},
     {"register", commands::register_user},
@@ -32,16 +33,17 @@ constexpr std::array<Route, 13> ROUTES = {{
     {"get_cache_dir", commands::get_cache_dir},
     {"compress_image", commands::compress_image},
     {"create_universe", commands::create_universe},
+    {"apply_writes", commands::apply_writes, commands::APPLY_WRITES_MAX_DEPTH},
 }};
 
 constexpr std::string_view EXPORT_JSON = "export_json";
 
 // A body that throws still answers its call exactly once; a lock it held
 // stays poisoned.
-commands::Answered run_body(commands::Body body, const HostServices& host, const Call& call, std::string_view name) {
+commands::Answered run_body(const Route& route, const HostServices& host, const Call& call) {
     try {
-        ArgReader args(name, call.payload);
-        return body(host, args);
+        ArgReader args(route.name, call.payload, route.max_depth);
+        return route.body(host, args);
     } catch (const std::exception& error) {
         return fail(error.what());
     }
@@ -71,7 +73,7 @@ bool dispatch_command(HostServices& host, Call call) {
     }
     for (const Route& route : ROUTES) {
         if (call.name != route.name) continue;
-        commands::answer_call(call, run_body(route.body, host, call, route.name));
+        commands::answer_call(call, run_body(route, host, call));
         return true;
     }
     return false;

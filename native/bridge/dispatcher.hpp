@@ -1,4 +1,4 @@
-// The command dispatcher: matches one of the fourteen application commands by
+// The command dispatcher: matches one of the fifteen application commands by
 // exact name, takes its arguments in table order and answers the call once.
 #pragma once
 
@@ -44,7 +44,7 @@ struct HostServices {
     std::function<void(std::function<void()>)> spawn;
 };
 
-// True when the name is one of the fourteen commands; the call has then been
+// True when the name is one of the fifteen commands; the call has then been
 // answered, or handed to a task that will answer it. False: the caller refuses
 // with "Command <name> not found".
 bool dispatch_command(HostServices& host, Call call);

@@ -81,7 +81,7 @@ bool is_command(std::string_view name) {
     static constexpr std::string_view NAMES[] = {
         "login",         "register",      "logout",        "get_session",   "get_universes",
         "create_universe", "get_entities", "upsert_entity", "delete_entity", "get_links",
-        "set_links",     "get_cache_dir", "compress_image", "export_json",
+        "set_links",     "get_cache_dir", "compress_image", "export_json", "apply_writes",
     };
     for (std::string_view known : NAMES)
         if (known == name) return true;

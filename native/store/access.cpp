@@ -19,4 +19,11 @@ Result<bool> owns_record(sqlite3* db, const std::string& user_id, const std::str
                   record_id, user_id);
 }
 
+Result<bool> others_record(sqlite3* db, const std::string& user_id, const std::string& record_id) {
+    return exists(db,
+                  "SELECT 1 FROM entities e JOIN universes u ON u.id = e.universe_id "
+                  "WHERE e.id = ?1 AND u.user_id <> ?2",
+                  record_id, user_id);
+}
+
 }  // namespace qv::store

@@ -13,5 +13,7 @@ namespace qv::store {
 Result<bool> owns_universe(sqlite3* db, const std::string& user_id, const std::string& universe_id);
 Result<bool> record_exists(sqlite3* db, const std::string& record_id);
 Result<bool> owns_record(sqlite3* db, const std::string& user_id, const std::string& record_id);
+// A record under the id lies in a universe of another account.
+Result<bool> others_record(sqlite3* db, const std::string& user_id, const std::string& record_id);
 
 }  // namespace qv::store

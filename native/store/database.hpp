@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -43,6 +45,18 @@ private:
     Guarded<Connection> guarded_;
 };
 
+// One write of a list that Database::apply_writes runs: the argument of
+// upsert_entity, or those of set_links. The JSON values are borrowed from the
+// caller for the length of the call.
+struct EntityWrite {
+    const nlohmann::json* entity;
+};
+struct LinksWrite {
+    std::string source_id;
+    const nlohmann::json* targets;
+};
+using Write = std::variant<EntityWrite, LinksWrite>;
+
 class Database {
 public:
     // Creates the folder, opens (or creates) "velmora.db" in it and runs SCHEMA.
@@ -66,6 +80,9 @@ public:
     Result<std::string> get_links(const std::string& user_id);
     Result<void> set_links(const std::string& user_id, const std::string& source_id,
                            const nlohmann::json& targets);
+    // The writes in list order, in one transaction: all of them are kept, or,
+    // on the first refusal, none. upsert_entity and set_links are one-write lists.
+    Result<void> apply_writes(const std::string& user_id, std::span<const Write> writes);
 
     // Test hooks.
     void poison_for_test() { conn_.poison_for_test(); }

@@ -10,6 +10,7 @@
 #include "store/access.hpp"
 #include "store/database.hpp"
 #include "store/statement.hpp"
+#include "store/writes.hpp"
 
 namespace qv::store {
 namespace {
@@ -96,20 +97,12 @@ Status check_upsert_allowed(sqlite3* db, const std::string& user_id, const std::
 
 }  // namespace
 
-Result<void> Database::upsert_entity(const std::string& user_id, const nlohmann::json& entity) {
-    auto held = conn_.lock();
-    if (!held) return std::move(held).take_error();
-    sqlite3* db = (**held).get();
-
+Status write_entity(sqlite3* db, const std::string& user_id, const nlohmann::json& entity) {
     const std::string id = text_member(entity, "id");
     const std::string universe_id = text_member(entity, "universeId");
-    // One transaction: the check holds for the write, and the connection takes
-    // its locks once instead of once per statement.
-    auto transaction = Transaction::begin(db);
-    if (!transaction) return std::move(transaction).take_error();
     if (auto allowed = check_upsert_allowed(db, user_id, id, universe_id); !allowed) return allowed;
 
-    auto written = run_statement(
+    return run_statement(
         db,
         "INSERT INTO entities (id, universe_id, user_id, type, name, data, body, tags, image_paths, created_at, "
         "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) "
@@ -118,8 +111,6 @@ Result<void> Database::upsert_entity(const std::string& user_id, const nlohmann:
         id, universe_id, text_member(entity, "userId"), text_member(entity, "type"), text_member(entity, "name"),
         json_text_of(entity, "data"), text_member(entity, "body"), json_text_of(entity, "tags"),
         json_text_of(entity, "imagePaths"), text_member(entity, "createdAt"), text_member(entity, "updatedAt"));
-    if (!written) return written;
-    return transaction->commit();
 }
 
 Result<std::string> Database::get_entities(const std::string& user_id, const std::string& universe_id) {

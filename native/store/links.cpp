@@ -6,12 +6,19 @@
 #include "store/access.hpp"
 #include "store/database.hpp"
 #include "store/statement.hpp"
+#include "store/writes.hpp"
 
 namespace qv::store {
 namespace {
 
-Status insert_link(sqlite3* db, const std::string& source_id, const nlohmann::json& target) {
+Status insert_link(sqlite3* db, const std::string& user_id, const std::string& source_id,
+                   const nlohmann::json& target) {
     const std::string target_id = text_member(target, "targetId");
+    // A link may name an id that is no record (yet), but never another
+    // account's record.
+    auto foreign = others_record(db, user_id, target_id);
+    if (!foreign) return std::move(foreign).take_error();
+    if (*foreign) return fail(std::string(NOT_PERMITTED));
     const std::string type = text_member(target, "relationshipType");
     // A label is kept only together with a type.
     if (type.empty())
@@ -53,15 +60,9 @@ Status append_link(std::string& out, Statement& row) {
 
 }  // namespace
 
-Result<void> Database::set_links(const std::string& user_id, const std::string& source_id,
-                                 const nlohmann::json& targets) {
-    auto held = conn_.lock();
-    if (!held) return std::move(held).take_error();
-    sqlite3* db = (**held).get();
+Status write_links(sqlite3* db, const std::string& user_id, const std::string& source_id,
+                   const nlohmann::json& targets) {
     if (!targets.is_array()) return fail("targets must be a list");
-
-    auto transaction = Transaction::begin(db);
-    if (!transaction) return std::move(transaction).take_error();
 
     auto owned = owns_record(db, user_id, source_id);
     if (!owned) return std::move(owned).take_error();
@@ -72,8 +73,8 @@ Result<void> Database::set_links(const std::string& user_id, const std::string& 
 
     // The first element naming a target wins; later ones are ignored.
     for (const auto& target : targets)
-        if (auto inserted = insert_link(db, source_id, target); !inserted) return inserted;
-    return transaction->commit();
+        if (auto inserted = insert_link(db, user_id, source_id, target); !inserted) return inserted;
+    return {};
 }
 
 Result<std::string> Database::get_links(const std::string& user_id) {

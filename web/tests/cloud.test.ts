@@ -100,19 +100,18 @@ describe('requests', () => {
     expect(toCloudRow(record, 'user-1', 'current').universe_id).toBe('current');
   });
 
-  it('updateOwnEntity changes what the host updates of this user\'s row, and nothing else', async () => {
+  it('updateOwnEntity writes the whole row over this user\'s row, so one left in another universe or type is brought in line', async () => {
     const cloudRow = toCloudRow(record, USER_ID, 'current');
     await api.createEntity(cloudRow);
     const again = { ...cloudRow, name: 'Ada II', body: 'yeni', tags: ['t2'], data: { status: 'dead' }, type: 'lore', universe_id: 'elsewhere' };
-    expect(await api.updateOwnEntity(again)).toMatchObject({ name: 'Ada II', type: 'character', universe_id: 'current' });
-    expect(await rows('entities')).toEqual([
-      expect.objectContaining({ ...cloudRow, name: 'Ada II', body: 'yeni', tags: ['t2'], data: { status: 'dead' } }),
-    ]);
+    expect(await api.updateOwnEntity(again)).toMatchObject({ name: 'Ada II', type: 'lore', universe_id: 'elsewhere' });
+    expect(await rows('entities')).toEqual([expect.objectContaining(again)]);
     const update = (await requests()).find((e) => e.method === 'PATCH')!;
     expect(update).toMatchObject({
       query: { id: `eq.${record.id}`, user_id: `eq.${USER_ID}`, select: '*' },
-      body: { name: 'Ada II', data: { status: 'dead' }, body: 'yeni', tags: ['t2'] },
+      body: { universe_id: 'elsewhere', type: 'lore', name: 'Ada II', data: { status: 'dead' }, body: 'yeni', tags: ['t2'] },
     });
+    expect(Object.keys(update.body as object)).toEqual(['universe_id', 'type', 'name', 'data', 'body', 'tags']);
   });
 
   it('updateOwnEntity leaves another user\'s row alone and throws, as for a missing row', async () => {

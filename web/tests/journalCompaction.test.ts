@@ -57,7 +57,8 @@ describe('compactJournal', () => {
     for (const start of STARTS) expect(replay(kept, start)).toEqual(replay(entries, start));
   });
 
-  it('keeps the end state of every sequence of up to six changes of two records, with at most three entries each', () => {
+  // About 55,000 sequences: a few seconds alone, many more on a loaded machine.
+  it('keeps the end state of every sequence of up to six changes of two records, with at most three entries each', { timeout: 120_000 }, () => {
     const tokens = ['c', 'u', 'd', 'c@b', 'u@b', 'd@b'];
     const sequences: string[][] = [[]];
     for (let at = 0; at < sequences.length; at += 1) {

@@ -1,13 +1,12 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   enqueueChange,
+  forgetUnstoredChanges,
   loadSyncQueue,
   mirrorRecordWrite,
-  recordCloudWriteOutcome,
   recordPayload,
   saveSyncQueue,
   SYNC_QUEUE_KEY,
-  syncStateAfterWrite,
   type CloudApi,
 } from '../src/cloud';
 import { createAppStore, type Entity } from '../src/store';
@@ -71,32 +70,6 @@ describe('journal', () => {
   });
 });
 
-describe('status rules', () => {
-  it.each([
-    [true, 0, { syncStatus: 'synced', pendingCount: 0 }],
-    [true, 4, { syncStatus: 'synced', pendingCount: 4 }],
-    [false, 0, { syncStatus: 'offline', pendingCount: 1 }],
-    [false, 2, { syncStatus: 'offline', pendingCount: 3 }],
-  ] as const)('success %s with %i pending gives %j', (ok, pending, expected) => {
-    expect(syncStateAfterWrite(ok, pending)).toEqual(expected);
-  });
-
-  it('follows failures and successes; the count only grows until log-out', () => {
-    const store = createAppStore();
-    const seen = () => [store.getState().syncStatus, store.getState().pendingCount];
-    recordCloudWriteOutcome(false, store);
-    expect(seen()).toEqual(['offline', 1]);
-    recordCloudWriteOutcome(false, store);
-    expect(seen()).toEqual(['offline', 2]);
-    recordCloudWriteOutcome(true, store);
-    expect(seen()).toEqual(['synced', 2]);
-    recordCloudWriteOutcome(false, store);
-    expect(seen()).toEqual(['offline', 3]);
-    store.getState().logout();
-    expect(seen()).toEqual(['synced', 0]);
-  });
-});
-
 /** A cloud client whose record requests settle when the test says so. */
 function controllableApi() {
   const pending: { resolve: () => void; reject: (e: unknown) => void }[] = [];
@@ -109,40 +82,50 @@ function controllableApi() {
   return { api, pending };
 }
 
+function signedInStore() {
+  const store = createAppStore();
+  store.getState().setAuth({ user: { id: 'usr', email: 'a@b.c' }, loading: false });
+  return store;
+}
+
 describe('record write to the hosted backend', () => {
-  it('journals first, then sends, then sets the status', async () => {
-    const store = createAppStore();
+  beforeEach(() => forgetUnstoredChanges());
+
+  it('journals first, then sends; the change leaves the journal once taken, and the status is synced', async () => {
+    const store = signedInStore();
     const { api, pending } = controllableApi();
     const done = mirrorRecordWrite(
       { entityId: 'e1', action: 'create', payload: recordPayload(record) },
       (cloud) => cloud.createEntity({} as never),
       { store, load: async () => api },
     );
-    // The journal entry exists before the request is answered.
+    // The journal entry exists before the request is answered, naming its account.
     expect(loadSyncQueue()).toHaveLength(1);
-    expect(loadSyncQueue()[0].id).toMatch(UUID_V4);
+    expect(loadSyncQueue()[0]).toMatchObject({ id: expect.stringMatching(UUID_V4), userId: 'usr' });
+    expect(store.getState()).toMatchObject({ syncStatus: 'synced', pendingCount: 0 });
     await vi.waitFor(() => expect(pending).toHaveLength(1));
     pending[0].resolve();
     await expect(done).resolves.toBe(true);
-    expect(store.getState().syncStatus).toBe('synced');
+    expect(store.getState()).toMatchObject({ syncStatus: 'synced', pendingCount: 0 });
+    expect(loadSyncQueue()).toEqual([]);
   });
 
   it('two overlapping failures count two', async () => {
-    const store = createAppStore();
+    const store = signedInStore();
     const { api, pending } = controllableApi();
     const deps = { store, load: async () => api };
     const first = mirrorRecordWrite({ entityId: 'a', action: 'update', payload: recordPayload(record) }, (c) => c.updateEntity('a', {} as never), deps);
     const second = mirrorRecordWrite({ entityId: 'b', action: 'delete', payload: { id: 'b' } }, (c) => c.deleteEntity('b'), deps);
     await vi.waitFor(() => expect(pending).toHaveLength(2));
     pending[1].reject({ code: '', message: 'TypeError: Failed to fetch' });
-    pending[0].reject({ code: 'PGRST116', message: 'no row' });
+    pending[0].reject({ code: '42501', message: 'denied' });
     await Promise.all([first, second]);
     expect(store.getState()).toMatchObject({ syncStatus: 'offline', pendingCount: 2 });
     expect(loadSyncQueue().map((c) => c.action)).toEqual(['update', 'delete']);
   });
 
-  it('a journal that cannot be written still sends the write, whose outcome sets the status', async () => {
-    const store = createAppStore();
+  it('a journal that cannot be written still sends the write; the change waits in memory until a later write of the record is taken', async () => {
+    const store = signedInStore();
     const { api, pending } = controllableApi();
     vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
       throw new DOMException('full', 'QuotaExceededError');
@@ -158,17 +141,17 @@ describe('record write to the hosted backend', () => {
     await vi.waitFor(() => expect(pending).toHaveLength(2));
     pending[1]!.resolve();
     await expect(sent).resolves.toBe(true);
-    expect(store.getState()).toMatchObject({ syncStatus: 'synced', pendingCount: 1 });
+    expect(store.getState()).toMatchObject({ syncStatus: 'synced', pendingCount: 0 });
     expect(loadSyncQueue()).toEqual([]);
   });
 
-  it('an unconfigured build cannot load the cloud module, so the write goes offline', async () => {
+  it('an unconfigured build cannot load the cloud module, so the change waits', async () => {
     vi.stubEnv('VITE_QUORVANE_CLOUD_URL', '');
     vi.stubEnv('VITE_QUORVANE_CLOUD_KEY', '');
     vi.resetModules();
     const cloud = await import('../src/cloud');
     await expect(cloud.loadCloudApi()).rejects.toThrow(/not configured.*VITE_QUORVANE_CLOUD_URL/);
-    const store = createAppStore();
+    const store = signedInStore();
     const send = vi.fn();
     const ok = await cloud.mirrorRecordWrite({ entityId: 'e1', action: 'create', payload: recordPayload(record) }, send, { store });
     expect(ok).toBe(false);

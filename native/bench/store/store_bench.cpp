@@ -5,15 +5,21 @@
 // - one upsert that really changes a row, and the host's share of the two
 //   calls an import makes per record, beside SQLite's bare commit of one
 //   changed row on the same file;
-// - replacing a record's links with 20 targets.
+// - replacing a record's links with 20 targets;
+// - an import of 10,000 records and 20,000 links as one apply_writes call
+//   (through the dispatcher, and the store's share alone), beside the same
+//   import as single upsert_entity and set_links calls, and beside SQLite
+//   inserting the same rows in one bare transaction on the same file.
 // Prints times; asserts nothing.
 #include <sqlite3.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -225,6 +231,147 @@ void BM_SetLinks20(benchmark::State& state) {
         if (!f.state.db->set_links(USER, "rec-0", targets)) state.SkipWithError("set_links failed");
 }
 BENCHMARK(BM_SetLinks20)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// An import as the page sends it: every record, then the outgoing links of
+// each (two apiece), all new ids. Each run imports into a universe of its own.
+struct Import {
+    std::string universe_id;
+    nlohmann::json records = nlohmann::json::array();
+    nlohmann::json link_lists = nlohmann::json::array();  // {"sourceId","targets"} per record
+};
+
+Import make_import() {
+    static int runs = 0;
+    auto& f = fixture();
+    Import import;
+    import.universe_id = f.state.db->create_universe("Import", USER)->at("id");
+    const std::string prefix = "imp-" + std::to_string(runs++) + "-";
+    for (int n = 0; n < RECORDS; ++n) {
+        auto record = realistic_record(n, import.universe_id);
+        record["id"] = prefix + std::to_string(n);
+        record["body"] = std::string(1500, 'b');
+        import.records.push_back(std::move(record));
+        auto targets = nlohmann::json::array();
+        for (int k = 1; k <= 2; ++k)
+            targets.push_back({{"targetId", prefix + std::to_string((n * 7 + k) % RECORDS)},
+                               {"relationshipType", "ally"}, {"relationshipLabel", nullptr}});
+        import.link_lists.push_back({{"sourceId", prefix + std::to_string(n)}, {"targets", std::move(targets)}});
+    }
+    return import;
+}
+
+std::string apply_writes_body(const Import& import) {
+    auto writes = nlohmann::json::array();
+    for (const auto& record : import.records) writes.push_back({{"command", "upsert_entity"}, {"entity", record}});
+    for (const auto& list : import.link_lists) {
+        auto write = list;
+        write["command"] = "set_links";
+        writes.push_back(std::move(write));
+    }
+    return nlohmann::json{{"writes", writes}}.dump();
+}
+
+qv::bridge::Answer dispatch(const char* name, const std::string& body) {
+    qv::bridge::Answer answer;
+    qv::bridge::dispatch_command(fixture().host, {name, {false, body}, [&](qv::bridge::Answer a) { answer = std::move(a); }});
+    return answer;
+}
+
+void BM_Import10kApplyWritesCommand(benchmark::State& state) {
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string body = apply_writes_body(make_import());
+        bytes = body.size();
+        state.ResumeTiming();
+        const auto answer = dispatch("apply_writes", body);
+        if (!answer.ok) state.SkipWithError(answer.json.c_str());
+    }
+    state.counters["call_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_Import10kApplyWritesCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The store's share of the same call: the list is parsed already.
+void BM_Import10kApplyWritesStore(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Import import = make_import();
+        std::vector<qv::store::Write> writes;
+        writes.reserve(import.records.size() + import.link_lists.size());
+        for (const auto& record : import.records) writes.emplace_back(qv::store::EntityWrite{&record});
+        for (const auto& list : import.link_lists)
+            writes.emplace_back(qv::store::LinksWrite{list.at("sourceId"), &list.at("targets")});
+        state.ResumeTiming();
+        if (!fixture().state.db->apply_writes(USER, writes)) state.SkipWithError("apply_writes failed");
+    }
+}
+BENCHMARK(BM_Import10kApplyWritesStore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same import as the single commands, one call (and one commit) each.
+void BM_Import10kSingleCalls(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Import import = make_import();
+        std::vector<std::string> upserts, links;
+        for (const auto& record : import.records) upserts.push_back(nlohmann::json{{"entity", record}}.dump());
+        for (const auto& list : import.link_lists) links.push_back(list.dump());
+        state.ResumeTiming();
+        for (const auto& body : upserts)
+            if (!dispatch("upsert_entity", body).ok) state.SkipWithError("upsert_entity failed");
+        for (const auto& body : links)
+            if (!dispatch("set_links", body).ok) state.SkipWithError("set_links failed");
+    }
+}
+BENCHMARK(BM_Import10kSingleCalls)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Reference: SQLite alone inserting the same rows in one transaction with one
+// prepared statement per table, on the same file.
+void BM_Reference_SqliteBareImportTransaction(benchmark::State& state) {
+    auto& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Import import = make_import();
+        std::vector<std::array<std::string, 11>> rows;
+        for (const auto& r : import.records)
+            rows.push_back({r["id"], r["universeId"], r["userId"], r["type"], r["name"], r["data"].dump(), r["body"],
+                            r["tags"].dump(), r["imagePaths"].dump(), r["createdAt"], r["updatedAt"]});
+        state.ResumeTiming();
+        sqlite3_exec(f.raw(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt* entity = nullptr;
+        sqlite3_prepare_v2(f.raw(),
+                           "INSERT INTO entities (id, universe_id, user_id, type, name, data, body, tags, image_paths, "
+                           "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+                           -1, &entity, nullptr);
+        for (const auto& row : rows) {
+            for (int column = 0; column < 11; ++column)
+                sqlite3_bind_text(entity, column + 1, row[column].c_str(), static_cast<int>(row[column].size()),
+                                  SQLITE_STATIC);
+            if (sqlite3_step(entity) != SQLITE_DONE) state.SkipWithError("insert failed");
+            sqlite3_reset(entity);
+        }
+        sqlite3_finalize(entity);
+        sqlite3_stmt* link = nullptr;
+        sqlite3_prepare_v2(f.raw(),
+                           "INSERT INTO links (source_id, target_id, relationship_type, relationship_label) "
+                           "VALUES (?1, ?2, ?3, ?4)",
+                           -1, &link, nullptr);
+        for (const auto& list : import.link_lists) {
+            const std::string source = list["sourceId"];
+            for (const auto& target : list["targets"]) {
+                const std::string target_id = target["targetId"];
+                sqlite3_bind_text(link, 1, source.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(link, 2, target_id.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(link, 3, "ally", -1, SQLITE_STATIC);
+                sqlite3_bind_text(link, 4, "", -1, SQLITE_STATIC);
+                if (sqlite3_step(link) != SQLITE_DONE) state.SkipWithError("link insert failed");
+                sqlite3_reset(link);
+            }
+        }
+        sqlite3_finalize(link);
+        if (sqlite3_exec(f.raw(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("commit failed");
+    }
+}
+BENCHMARK(BM_Reference_SqliteBareImportTransaction)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

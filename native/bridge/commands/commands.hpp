@@ -7,6 +7,7 @@
 
 #include "bridge/args.hpp"
 #include "bridge/dispatcher.hpp"
+#include "common/json_text.hpp"
 #include "common/result.hpp"
 
 namespace qv::bridge::commands {
@@ -29,6 +30,13 @@ Answered delete_entity(const HostServices& host, ArgReader& args);
 Answered get_links(const HostServices& host, ArgReader& args);
 Answered set_links(const HostServices& host, ArgReader& args);
 Answered get_cache_dir(const HostServices& host, ArgReader& args);
+// upsert_entity and set_links calls as one list, in one transaction.
+Answered apply_writes(const HostServices& host, ArgReader& args);
+
+// A list of writes carries each write's arguments two levels further down
+// ({"writes":[{...}]}), so it may nest two levels deeper than a single call:
+// a record's data may then nest as deep as through upsert_entity.
+inline constexpr int APPLY_WRITES_MAX_DEPTH = DEFAULT_MAX_JSON_DEPTH + 2;
 
 Answered compress_image(const HostServices& host, ArgReader& args);
 

@@ -14,8 +14,8 @@ namespace {
 
 using namespace image;
 
-constexpr std::string_view kOpenFailed = "Görsel açılamadı: ";
-constexpr std::string_view kSaveFailed = "Görsel kaydedilemedi: ";
+constexpr std::string_view kOpenFailed = IMAGE_OPEN_FAILED;
+constexpr std::string_view kSaveFailed = IMAGE_SAVE_FAILED;
 
 Error prefixed(std::string_view prefix, const std::string& description) {
     return fail(std::string(prefix) + description);

@@ -12,6 +12,10 @@ namespace qv::bridge {
 // The widest image compress_image_file produces; heights are never bounded.
 inline constexpr uint32_t MAX_IMAGE_WIDTH = 1920;
 
+// The beginnings of its refusals, for reading and for writing.
+inline constexpr std::string_view IMAGE_OPEN_FAILED = "Görsel açılamadı: ";
+inline constexpr std::string_view IMAGE_SAVE_FAILED = "Görsel kaydedilemedi: ";
+
 // Reads input_path (decoder chosen by its extension), shrinks it to at most
 // max_width pixels wide keeping its proportions (never enlarges), and writes
 // it to output_path (encoder chosen by its extension). Both paths may name the

@@ -12,7 +12,7 @@ bool admit_ipc_request(const IpcRequest& request) {
 }
 
 std::size_t call_body_limit(std::string_view command) {
-    return command == "export_json" ? MAX_EXPORT_BODY : MAX_CALL_BODY;
+    return command == "export_json" || command == "apply_writes" ? MAX_LARGE_BODY : MAX_CALL_BODY;
 }
 
 std::string oversize_refusal(std::string_view command) {

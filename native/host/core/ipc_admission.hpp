@@ -24,9 +24,10 @@ struct IpcRequest {
 // reading and refuses the call past it. A record's text is written by hand (a
 // whole novel is a few MiB), so 16 MiB holds every real record, universe name
 // and link list with room to spare. export_json carries the whole universe's
-// export as one text and may bring 256 MiB.
+// export as one text, and apply_writes a whole import as one list (10,000
+// records with 20,000 links are some 18 MB): they may bring 256 MiB.
 inline constexpr std::size_t MAX_CALL_BODY = std::size_t{16} << 20;
-inline constexpr std::size_t MAX_EXPORT_BODY = std::size_t{256} << 20;
+inline constexpr std::size_t MAX_LARGE_BODY = std::size_t{256} << 20;
 
 std::size_t call_body_limit(std::string_view command);
 

@@ -29,6 +29,7 @@ const std::vector<GatedCall> GATED = {
     {"delete_entity", R"({"id":"e"})"},
     {"get_links", "{}"},
     {"set_links", R"({"sourceId":"e","targets":[{"targetId":"f"}]})"},
+    {"apply_writes", R"({"writes":[{"command":"set_links","sourceId":"e","targets":[]}]})"},
 };
 
 std::string entity(const std::string& id, const std::string& universe_id, const std::string& name) {

@@ -13,7 +13,7 @@ namespace {
 const std::vector<std::string> COMMANDS = {
     "login",        "register",      "logout",        "get_session",   "get_universes",
     "create_universe", "get_entities", "upsert_entity", "delete_entity", "get_links",
-    "set_links",    "get_cache_dir", "compress_image", "export_json",
+    "set_links",    "get_cache_dir", "compress_image", "export_json", "apply_writes",
 };
 
 using DispatchTest = BridgeTest;
@@ -32,6 +32,7 @@ TEST_F(DispatchTest, NamesMatchExactlyAndCaseSensitively) {
         "", "a", "logi", "Login", "LOGIN", "login ", " login", "get-session", "get_sessions",
         "Get_session", "export_JSON", "create_universes", "create_universe_", "plugin:app|name",
         std::string("login\0", 6), std::string("get_links\0x", 11), "registe", "registers",
+        "apply_write", "Apply_writes", "apply-writes", "apply_writes ",
     };
     for (const std::string& name : unknown) {
         Outcome outcome = send(name, "{}");
@@ -86,6 +87,10 @@ TEST_F(DispatchTest, FirstBadArgumentRefusesWithItsText) {
          "invalid args `inputPath` for command `compress_image`: command compress_image missing required key inputPath"},
         {"compress_image", R"({"inputPath":"a.png","outputPath":7})",
          "invalid args `outputPath` for command `compress_image`: invalid type: integer `7`, expected a string"},
+        {"apply_writes", "{}",
+         "invalid args `writes` for command `apply_writes`: command apply_writes missing required key writes"},
+        {"apply_writes", R"({"writes":{"command":"set_links"}})",
+         "invalid args `writes` for command `apply_writes`: invalid type: map, expected a sequence"},
         {"export_json", R"({"content":"x"})",
          "invalid args `defaultName` for command `export_json`: command export_json missing required key defaultName"},
         {"export_json", R"({"defaultName":"a.json"})",
@@ -105,6 +110,9 @@ TEST_F(DispatchTest, BytesPayloadIsRefusedForTheFirstKey) {
     EXPECT_EQ(send_bytes("set_links", "").answer,
               refused("invalid args `sourceId` for command `set_links`: command set_links expected a value for key "
                       "sourceId but the IPC call used a bytes payload"));
+    EXPECT_EQ(send_bytes("apply_writes", "[]").answer,
+              refused("invalid args `writes` for command `apply_writes`: command apply_writes expected a value for "
+                      "key writes but the IPC call used a bytes payload"));
     // A command that takes no keys never looks at the payload.
     EXPECT_EQ(send_bytes("get_session", "\x01\x02").answer, answered("null"));
 }

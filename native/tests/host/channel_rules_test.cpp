@@ -129,12 +129,16 @@ TEST(ArrivalOrder, UnknownAndRepeatedTicketsChangeNothing) {
     EXPECT_EQ(order.waiting(), 0u);
 }
 
-TEST(CallBodyLimit, SixteenMebibytesForEveryCallAndMoreForTheExport) {
+TEST(CallBodyLimit, SixteenMebibytesForEveryCallAndMoreForTheExportAndAListOfWrites) {
     EXPECT_EQ(call_body_limit("upsert_entity"), std::size_t{16} << 20);
+    EXPECT_EQ(call_body_limit("set_links"), std::size_t{16} << 20);
     EXPECT_EQ(call_body_limit("plugin:dialog|message"), std::size_t{16} << 20);
     EXPECT_EQ(call_body_limit("export_json"), std::size_t{256} << 20);
+    EXPECT_EQ(call_body_limit("apply_writes"), std::size_t{256} << 20);
+    EXPECT_EQ(call_body_limit("Apply_writes"), std::size_t{16} << 20);
     EXPECT_EQ(oversize_refusal("create_universe"), "the arguments of create_universe exceed the limit of 16 MiB");
     EXPECT_EQ(oversize_refusal("export_json"), "the arguments of export_json exceed the limit of 256 MiB");
+    EXPECT_EQ(oversize_refusal("apply_writes"), "the arguments of apply_writes exceed the limit of 256 MiB");
 }
 
 }  // namespace

@@ -13,9 +13,12 @@ protected:
         put("ada", record("a1", ada_world));
         put("ada", record("a2", ada_world));
         put("bob", record("b1", bob_world));
-        ASSERT_TRUE(db->set_links("ada", "a1", targets({"a2", "b1", "ghost"})).ok());
+        ASSERT_TRUE(db->set_links("ada", "a1", targets({"a2", "ghost"})).ok());
         ASSERT_TRUE(db->set_links("ada", "a2", targets({"a1"})).ok());
-        ASSERT_TRUE(db->set_links("bob", "b1", targets({"a1", "ghost"})).ok());
+        ASSERT_TRUE(db->set_links("bob", "b1", targets({"ghost"})).ok());
+        // Links across accounts, as stores written before such targets were
+        // refused may hold them.
+        sql("INSERT INTO links (source_id, target_id) VALUES ('a1', 'b1'), ('b1', 'a1')");
         snapshot_before = snapshot();
     }
 
@@ -60,24 +63,46 @@ TEST_F(Access, SettingLinksOfAnotherAccountsOrNoRecordIsRefused) {
     expect_refused(db->set_links("ada", "ghost", targets({"a1"})));
 }
 
+TEST_F(Access, LinkingToAnotherAccountsRecordIsRefused) {
+    expect_refused(db->set_links("ada", "a1", targets({"a2", "b1"})));
+    expect_refused(db->set_links("ada", "a2", targets({"ghost", "b1", "a1"})));
+    expect_refused(db->set_links("bob", "b1", targets({"a2"})));
+}
+
+TEST_F(Access, LinkingToARecordWhoseUniverseNoAccountHoldsIsKept) {
+    // Only another account's record is refused; a stray row left by an older store is no one's.
+    sql("INSERT INTO entities (id, universe_id, user_id, type, name, created_at, updated_at) "
+        "VALUES ('stray', 'gone', 'ada', 'lore', 'Stray', 'c', 'u')");
+    ASSERT_TRUE(db->set_links("ada", "a1", targets({"stray"})).ok());
+}
+
+TEST_F(Access, LinkingToOwnRecordsOfOtherUniversesOrToNoRecordIsKept) {
+    const std::string second = universe("ada", "Second");
+    put("ada", record("a3", second));
+    ASSERT_TRUE(db->set_links("ada", "a2", targets({"a3", "ghost", "not-yet"})).ok());
+    EXPECT_EQ(links_of("ada"), R"([{"sourceId":"a1","targetId":"a2"},{"sourceId":"a1","targetId":"ghost"},)"
+                               R"({"sourceId":"a1","targetId":"b1"},{"sourceId":"a2","targetId":"a3"},)"
+                               R"({"sourceId":"a2","targetId":"ghost"},{"sourceId":"a2","targetId":"not-yet"}])");
+}
+
 TEST_F(Access, EachAccountListsOnlyLinksFromItsOwnRecords) {
-    EXPECT_EQ(links_of("ada"), R"([{"sourceId":"a1","targetId":"a2"},{"sourceId":"a1","targetId":"b1"},)"
-                               R"({"sourceId":"a1","targetId":"ghost"},{"sourceId":"a2","targetId":"a1"}])");
-    EXPECT_EQ(links_of("bob"), R"([{"sourceId":"b1","targetId":"a1"},{"sourceId":"b1","targetId":"ghost"}])");
+    EXPECT_EQ(links_of("ada"), R"([{"sourceId":"a1","targetId":"a2"},{"sourceId":"a1","targetId":"ghost"},)"
+                               R"({"sourceId":"a2","targetId":"a1"},{"sourceId":"a1","targetId":"b1"}])");
+    EXPECT_EQ(links_of("bob"), R"([{"sourceId":"b1","targetId":"ghost"},{"sourceId":"b1","targetId":"a1"}])");
     EXPECT_EQ(links_of("carol"), "[]");
 }
 
 TEST_F(Access, DeletingAnUnknownIdRemovesOnlyTheUsersLinksToIt) {
     ASSERT_TRUE(db->delete_entity("ada", "ghost").ok());
-    EXPECT_EQ(links_of("ada"), R"([{"sourceId":"a1","targetId":"a2"},{"sourceId":"a1","targetId":"b1"},)"
-                               R"({"sourceId":"a2","targetId":"a1"}])");
-    EXPECT_EQ(links_of("bob"), R"([{"sourceId":"b1","targetId":"a1"},{"sourceId":"b1","targetId":"ghost"}])");
+    EXPECT_EQ(links_of("ada"), R"([{"sourceId":"a1","targetId":"a2"},{"sourceId":"a2","targetId":"a1"},)"
+                               R"({"sourceId":"a1","targetId":"b1"}])");
+    EXPECT_EQ(links_of("bob"), R"([{"sourceId":"b1","targetId":"ghost"},{"sourceId":"b1","targetId":"a1"}])");
 }
 
 TEST_F(Access, DeletingAnOwnRecordLeavesOtherAccountsLinksToIt) {
     ASSERT_TRUE(db->delete_entity("ada", "a1").ok());
     EXPECT_EQ(links_of("ada"), "[]");
-    EXPECT_EQ(links_of("bob"), R"([{"sourceId":"b1","targetId":"a1"},{"sourceId":"b1","targetId":"ghost"}])");
+    EXPECT_EQ(links_of("bob"), R"([{"sourceId":"b1","targetId":"ghost"},{"sourceId":"b1","targetId":"a1"}])");
     EXPECT_EQ(testing::parsed(db->get_entities("ada", ada_world)).size(), 1u);
 }
 

@@ -1,5 +1,6 @@
-// set_links and delete_entity are all or nothing: a failure part-way (here a
-// trigger installed through the raw connection) rolls back every change.
+// set_links, delete_entity and a list of writes are all or nothing: a failure
+// part-way (here a trigger installed through the raw connection) rolls back
+// every change.
 #include "store_fixture.hpp"
 
 namespace qv::store {
@@ -51,6 +52,27 @@ TEST_P(Atomic, DeleteEntityRollsBackTheLinkDeletions) {
     sql("DROP TRIGGER boom");
     ASSERT_TRUE(db->delete_entity("ada", "a").ok());
     EXPECT_EQ(state(), "b,c / ");
+}
+
+TEST_P(Atomic, AListOfWritesRollsBackEveryWriteBeforeTheFailure) {
+    sql("CREATE TRIGGER boom BEFORE INSERT ON links WHEN NEW.target_id = 'boom' BEGIN " + raise("injected insert") +
+        "; END");
+    const std::string before = state();
+    auto renamed = record("a", world, "Renamed");
+    auto added = record("d", world);
+    const auto clear = nlohmann::json::array();
+    const auto failing = targets({"c", "boom"});
+    const std::vector<Write> writes = {EntityWrite{&renamed}, EntityWrite{&added}, LinksWrite{"a", &clear},
+                                       LinksWrite{"b", &failing}, LinksWrite{"c", &clear}};
+    auto applied = db->apply_writes("ada", writes);
+    ASSERT_FALSE(applied.ok());
+    EXPECT_EQ(applied.error(), "injected insert");
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(scalar("SELECT name FROM entities WHERE id = 'a'"), "Ada");
+
+    // Without the failing list the same writes go through.
+    ASSERT_TRUE(db->apply_writes("ada", std::span(writes).first(3)).ok());
+    EXPECT_EQ(state(), "a,b,c,d / b>a");
 }
 
 INSTANTIATE_TEST_SUITE_P(RaiseKinds, Atomic, ::testing::Values("ABORT", "FAIL", "ROLLBACK"));

@@ -27,16 +27,16 @@ export function createCloudApi(config: CloudConfig) {
     },
 
     /**
-     * Updates what the host updates of a record it holds (name, data, body,
-     * tags) in the row of that id and that user; the import's write of a
-     * record the backend already holds. No such row (none, or another
+     * Writes the whole row (universe, type, name, data, body, tags) over the
+     * row of that id and that user: a create whose row the backend holds
+     * already, such as a file imported again. No such row (none, or another
      * user's) is an error, and nothing changes.
      */
     async updateOwnEntity(row: CloudEntityRow): Promise<CloudEntityRow> {
-      const { name, data, body, tags } = row;
+      const { universe_id, type, name, data, body, tags } = row;
       const { data: changed, error } = await client
         .from('entities')
-        .update({ name, data, body, tags })
+        .update({ universe_id, type, name, data, body, tags })
         .eq('id', row.id)
         .eq('user_id', row.user_id)
         .select()

@@ -1,18 +1,4 @@
-import type { ChangeAction } from './syncQueue';
-
-const ACTIONS = new Set<string>(['create', 'update', 'delete']);
-
-/** What the rule reads of a journal entry. */
-export interface JournalEntry {
-  entityId: string;
-  action: ChangeAction;
-}
-
-// An element of a damaged journal that is no entry is kept as it is.
-function isEntry(value: unknown): value is JournalEntry {
-  const entry = value as Partial<JournalEntry> | null;
-  return typeof entry === 'object' && entry !== null && typeof entry.entityId === 'string' && ACTIONS.has(String(entry.action));
-}
+import { isJournalEntry as isEntry, type JournalEntry } from './journalTypes';
 
 /**
  * Drops every entry whose effect a later entry of the same record makes
@@ -30,6 +16,10 @@ function isEntry(value: unknown): value is JournalEntry {
  * - a "create" that follows a "create" of its record with no "delete" between
  *   can never succeed (the row exists by then, or existed all along).
  * So a record keeps at most three entries: "delete", "create", "update".
+ * The outbox sends a create whose row exists as an update and an update whose
+ * row is missing as a create, so each entry it takes leaves the record's whole
+ * state; the rule keeps every record's last entry (but for a create after a
+ * create of the record, which the page never writes), so it holds there too.
  */
 export function compactJournal<T extends JournalEntry>(journal: readonly T[]): T[] {
   const keep = new Array<boolean>(journal.length).fill(false);
@@ -38,6 +28,7 @@ export function compactJournal<T extends JournalEntry>(journal: readonly T[]): T
   const laterUpdate = new Set<string>();
   for (let index = journal.length - 1; index >= 0; index -= 1) {
     const entry = journal[index];
+    // An element of a damaged journal that is no entry is kept as it is.
     if (!isEntry(entry)) {
       keep[index] = true;
       continue;

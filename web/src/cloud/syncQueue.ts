@@ -1,38 +1,9 @@
 import type { Entity } from '../store';
 import { nowIso } from '../util/ids';
 import { compactJournal } from './journalCompaction';
+import type { NewChange, QueuedChange, RecordPayload } from './journalTypes';
 
 export const SYNC_QUEUE_KEY = 'sync_queue';
-
-export type ChangeAction = 'create' | 'update' | 'delete';
-
-/** The record as the editor saved it, without `userId`. */
-export interface RecordPayload {
-  id: string;
-  universeId: string;
-  type: string;
-  name: string;
-  data: Entity['data'];
-  body: string;
-  tags: string[];
-  imagePaths: string[];
-  createdAt: string;
-  updatedAt: string;
-}
-
-export type ChangePayload = RecordPayload | { id: string };
-
-/** One journal entry, keys in this order. */
-export interface QueuedChange {
-  id: string;
-  entityId: string;
-  action: ChangeAction;
-  payload: ChangePayload;
-  retries: number;
-  createdAt: string;
-}
-
-export type NewChange = Pick<QueuedChange, 'id' | 'entityId' | 'action' | 'payload'>;
 
 /** The payload of a "create" or "update": the record's fields in journal order. */
 export function recordPayload(entity: Entity): RecordPayload {
@@ -67,20 +38,25 @@ export function saveSyncQueue(queue: readonly QueuedChange[]): void {
   window.localStorage.setItem(SYNC_QUEUE_KEY, JSON.stringify(queue));
 }
 
-/**
- * Appends a change, dropping the entries it supersedes (compactJournal), so
- * the journal grows with the records changed rather than with the saves.
- * Throws when local storage refuses the write; the journal then stays as it was.
- */
-export function enqueueChange(change: NewChange): void {
-  const queue = loadSyncQueue();
-  queue.push({
+/** A change as the journal holds it: its members in order, the account last when known. */
+export function journalEntry(change: NewChange): QueuedChange {
+  const entry: QueuedChange = {
     id: change.id,
     entityId: change.entityId,
     action: change.action,
     payload: change.payload,
     retries: 0,
     createdAt: nowIso(),
-  });
-  saveSyncQueue(compactJournal(queue));
+  };
+  if (change.userId !== undefined) entry.userId = change.userId;
+  return entry;
+}
+
+/**
+ * Appends a change, dropping the entries it supersedes (compactJournal), so
+ * the journal grows with the records changed rather than with the saves.
+ * Throws when local storage refuses the write; the journal then stays as it was.
+ */
+export function enqueueChange(change: NewChange): void {
+  saveSyncQueue(compactJournal([...loadSyncQueue(), journalEntry(change)]));
 }

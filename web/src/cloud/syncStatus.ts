@@ -1,31 +1,12 @@
-import { useAppStore, type AppStore, type SyncStatus } from '../store';
+import { useAppStore, type AppStore } from '../store';
 import { newUuid } from '../util/ids';
 import type { CloudApi } from './client';
+import type { ChangeAction, ChangePayload } from './journalTypes';
 import { loadCloudApi } from './loadCloudApi';
-import { enqueueChange, type ChangeAction, type ChangePayload } from './syncQueue';
-
-export interface SyncState {
-  syncStatus: SyncStatus;
-  pendingCount: number;
-}
-
-/**
- * The status after one cloud record write. `latestPendingCount` must be read
- * from the store when the outcome is known, so overlapping failures each count.
- */
-export function syncStateAfterWrite(succeeded: boolean, latestPendingCount: number): SyncState {
-  return succeeded
-    ? { syncStatus: 'synced', pendingCount: latestPendingCount }
-    : { syncStatus: 'offline', pendingCount: latestPendingCount + 1 };
-}
-
-/** Lays the outcome of a cloud record write over the store's latest state. */
-export function recordCloudWriteOutcome(succeeded: boolean, store: AppStore = useAppStore): void {
-  const state = store.getState();
-  const next = syncStateAfterWrite(succeeded, state.pendingCount);
-  state.setSyncStatus(next.syncStatus);
-  if (next.pendingCount !== state.pendingCount) state.setPendingCount(next.pendingCount);
-}
+import { addToOutbox, endFirstAttempt, showOutboxState, takeFromOutbox } from './outbox';
+import { inRecordOrder } from './recordOrder';
+import { withRowFallbacks } from './recordRequests';
+import { replayOutbox } from './replay';
 
 export interface RecordWrite {
   entityId: string;
@@ -39,30 +20,40 @@ export interface RecordWriteDeps {
 }
 
 /**
- * A record write to the hosted backend: journal it, then run `send` (the
- * record's request and, for the editor, its link rows) and set the status by
- * whether loading the module or `send` threw. The journal is the local record
- * of the change, not its gate: when local storage refuses the entry the write
- * still goes and its outcome still sets the status. Answers whether the write
- * succeeded; never rejects. Callers run it only while a user is signed in.
+ * A record write to the hosted backend. The change goes into the outbox (the
+ * journal) of the signed-in account, then `send` (the record's request and,
+ * for the editor, its link rows) runs once every earlier write of the record
+ * has ended. Its create and update find the row whether or not the backend
+ * holds it. When nothing threw, the backend has taken the change and it
+ * leaves the outbox with the record's earlier entries, and the changes still
+ * waiting are sent again; otherwise it waits there. The status line then tells
+ * how many changes wait. Local storage refusing the entry stops nothing: it
+ * waits in memory instead. Answers whether the write succeeded; never rejects.
  */
 export async function mirrorRecordWrite(
   write: RecordWrite,
   send: (api: CloudApi) => Promise<unknown>,
   deps: RecordWriteDeps = {},
 ): Promise<boolean> {
-  try {
-    enqueueChange({ id: newUuid(), entityId: write.entityId, action: write.action, payload: write.payload });
-  } catch {
-    // Local storage is full or unavailable; the journal stays as it was.
-  }
-  let succeeded = true;
-  try {
-    const api = await (deps.load ?? loadCloudApi)();
-    await send(api);
-  } catch {
-    succeeded = false;
-  }
-  recordCloudWriteOutcome(succeeded, deps.store);
+  const store = deps.store ?? useAppStore;
+  const user = store.getState().auth.user;
+  const added = user
+    ? addToOutbox({ id: newUuid(), entityId: write.entityId, action: write.action, payload: write.payload, userId: user.id })
+    : null;
+  showOutboxState(store);
+  const succeeded = await inRecordOrder(write.entityId, async () => {
+    let taken = true;
+    try {
+      const api = await (deps.load ?? loadCloudApi)();
+      await send(withRowFallbacks(api));
+    } catch {
+      taken = false;
+    }
+    if (added && taken) takeFromOutbox(added.entry.id, added.earlier);
+    else if (added) endFirstAttempt(added.entry.id);
+    return taken;
+  });
+  showOutboxState(store);
+  if (succeeded) void replayOutbox({ store, load: deps.load });
   return succeeded;
 }

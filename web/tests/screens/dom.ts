@@ -2,6 +2,7 @@
 import { act, type ReactNode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { useAppStore } from '../../src/store';
+import { forgetUnstoredChanges } from '../../src/cloud';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -24,6 +25,7 @@ export async function cleanup(): Promise<void> {
     container.remove();
   }
   useAppStore.setState(startState, true);
+  forgetUnstoredChanges();
 }
 
 /** Lets pending promise callbacks and the renders they cause run. */

@@ -1,10 +1,10 @@
-import { useAppStore, type Entity, type Link, type Universe } from '../../store';
+import { useAppStore, type Entity, type Universe } from '../../store';
 import { translateKey } from '../../texts';
 import { NOT_YOURS, invoke, loadLocalPersist, normaliseEntity, refusalText, type LocalPersist } from '../../host';
-import { isLinkInsertDone, loadCloudApi, toCloudRow, type CloudError } from '../../cloud';
 import { exportDefaultName, exportText } from './exportFile';
 import { checkImportText, hostConflict } from './importFile';
 import { importWrites } from './importHostWrites';
+import { sendImportToCloud } from './importCloudWrites';
 import { dropPendingLoads } from '../app/sessionFlow';
 import { withReason } from '../shared/notice';
 
@@ -23,25 +23,6 @@ export async function runExport(): Promise<void> {
   } catch (error) {
     console.error('Export failed:', error);
     alertText('sidebar.exportError');
-  }
-}
-
-// A record the backend already holds (a file imported again) is updated in
-// this user's row instead, as the host updates it.
-async function sendToCloud(entities: readonly Entity[], links: readonly Link[], userId: string, universeId: string) {
-  const cloud = await loadCloudApi();
-  for (const entity of entities) {
-    const row = toCloudRow(entity, userId, universeId);
-    try {
-      await cloud.createEntity(row);
-    } catch (error) {
-      if ((error as Partial<CloudError> | null)?.code !== '23505') throw error;
-      await cloud.updateOwnEntity(row);
-    }
-  }
-  for (const link of links) {
-    const error = await cloud.insertCloudLink(link);
-    if (!isLinkInsertDone(error)) console.error(error);
   }
 }
 
@@ -139,7 +120,7 @@ export async function runImport(file: File): Promise<void> {
     latest.setLinks(links);
   }
   try {
-    if (user && universe) await sendToCloud(entities, links, user.id, universe.id);
+    if (user && universe) await sendImportToCloud(entities, links, user.id, universe.id);
   } catch {
     alertText('sidebar.fileError');
   }

@@ -8,6 +8,7 @@ import { RelationMap } from '../map/RelationMap';
 import { DetailPanel } from '../detail/DetailPanel';
 import { EntryEditor } from '../editor/EntryEditor';
 import { RefusalNotice } from '../shared/RefusalNotice';
+import { useOutbox } from './useOutbox';
 
 export interface EditorState {
   open: boolean;
@@ -31,6 +32,7 @@ function ActiveView() {
 
 /** The signed-in window: sidebar, then the main column with top bar, view and status line. */
 export function Workspace({ editor, onEditRequest, onEditorClose }: WorkspaceProps) {
+  useOutbox();
   return (
     <div className="flex h-full w-full">
       <Sidebar />

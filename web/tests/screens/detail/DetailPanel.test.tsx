@@ -34,6 +34,8 @@ let persist: Record<string, ReturnType<typeof vi.fn>>;
 let cloud: Record<string, ReturnType<typeof vi.fn>>;
 let onEdit: ReturnType<typeof vi.fn<(entity: Entity) => void>>;
 let unsubscribe: () => void;
+/** The journal as it stood when the backend delete was sent; the change leaves it once taken. */
+let journalWhenSent: ReturnType<typeof loadSyncQueue>;
 
 const store = () => useAppStore.getState();
 const panel = () => document.querySelector<HTMLElement>('.detail-panel');
@@ -41,6 +43,7 @@ const confirmation = () => document.querySelector('[data-testid=delete-confirmat
 
 beforeEach(() => {
   writes = [];
+  journalWhenSent = [];
   localStorage.clear();
   persist = {
     deleteEntity: vi.fn(async (id: string) => void writes.push(`host.delete_entity ${id}`)),
@@ -51,7 +54,10 @@ beforeEach(() => {
     return persist as never;
   });
   cloud = {
-    deleteEntity: vi.fn(async (id: string) => void writes.push(`cloud.deleteEntity ${id}`)),
+    deleteEntity: vi.fn(async (id: string) => {
+      writes.push(`cloud.deleteEntity ${id}`);
+      journalWhenSent = loadSyncQueue();
+    }),
     uploadImage: vi.fn(async () => 'https://cloud.test/storage/v1/object/public/images/new.png'),
   };
   vi.mocked(loadCloudApi).mockResolvedValue(cloud as never);
@@ -225,7 +231,6 @@ describe('delete', () => {
   }
 
   it('changes the view, then the host, and once the host has deleted it the journal, the backend and the status, then closes', async () => {
-    useAppStore.setState({ pendingCount: 2, syncStatus: 'offline' });
     await show([ayla, bilge], links, ayla);
     await confirmDelete();
     expect(writes).toEqual([
@@ -235,14 +240,17 @@ describe('delete', () => {
       `host.delete_entity ${A}`,
       'journal',
       `cloud.deleteEntity ${A}`,
-      'status synced 2',
+      // The backend took the change: it leaves the journal, and nothing waits.
+      'journal',
       'selected none',
     ]);
+    expect(loadSyncQueue()).toEqual([]);
+    expect([store().syncStatus, store().pendingCount]).toEqual(['synced', 0]);
     expect(store().entities).toEqual([bilge]);
     expect(store().links).toEqual([{ sourceId: B, targetId: C }]);
-    const [entry] = loadSyncQueue();
-    expect(Object.keys(entry!)).toEqual(['id', 'entityId', 'action', 'payload', 'retries', 'createdAt']);
-    expect(entry).toMatchObject({ entityId: A, action: 'delete', payload: { id: A }, retries: 0 });
+    const [entry] = journalWhenSent;
+    expect(Object.keys(entry!)).toEqual(['id', 'entityId', 'action', 'payload', 'retries', 'createdAt', 'userId']);
+    expect(entry).toMatchObject({ entityId: A, action: 'delete', payload: { id: A }, retries: 0, userId: USER.id });
     expect(entry!.payload).toEqual({ id: A });
     expect(entry!.id).toMatch(UUID);
     expect(entry!.createdAt).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
@@ -251,11 +259,10 @@ describe('delete', () => {
 
   it('a refused backend write sets offline with one more pending change; the record stays deleted', async () => {
     cloud.deleteEntity!.mockRejectedValue({ code: '', message: 'unreachable' });
-    useAppStore.setState({ pendingCount: 2 });
     await show([ayla, bilge], links, ayla);
     await confirmDelete();
     expect(store().syncStatus).toBe('offline');
-    expect(store().pendingCount).toBe(3);
+    expect(store().pendingCount).toBe(1);
     expect(store().entities).toEqual([bilge]);
     expect(isDeleted(store().deletions, A)).toBe(true);
     expect(panel()).toBeNull();
@@ -297,9 +304,11 @@ describe('delete', () => {
     await show([ayla, bilge], links, ayla);
     await confirmDelete();
     await click(byText(confirmation()!, 'Sil', 'button'));
-    await act(async () => answer.resolve());
     await settle();
     expect(loadSyncQueue()).toHaveLength(1);
+    await act(async () => answer.resolve());
+    await settle();
+    expect(loadSyncQueue()).toEqual([]);
     expect(persist.deleteEntity).toHaveBeenCalledTimes(1);
     expect(cloud.deleteEntity).toHaveBeenCalledTimes(1);
     expect(panel()).toBeNull();

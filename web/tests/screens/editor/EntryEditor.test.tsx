@@ -26,6 +26,9 @@ const BORA = 'bbbb0000-0000-4000-8000-000000000002';
 let writes: unknown[][];
 let cloud: Record<string, ReturnType<typeof vi.fn>>;
 let persist: Record<string, ReturnType<typeof vi.fn>>;
+/** The journal as it stood when the record's backend request was made; the change leaves it once taken. */
+let journalWhenSent: { entityId: string; action: string }[];
+const journalNow = () => JSON.parse(localStorage.getItem(SYNC_QUEUE_KEY) ?? '[]');
 
 function entity(id: string, name: string, fields: Partial<Entity> = {}): Entity {
   return { id, universeId: 'cur', userId: 'usr', type: 'character', name, data: {}, body: '', tags: [], imagePaths: [], createdAt: 'c0', updatedAt: 'u0', ...fields };
@@ -33,6 +36,7 @@ function entity(id: string, name: string, fields: Partial<Entity> = {}): Entity 
 
 beforeEach(() => {
   writes = [];
+  journalWhenSent = [];
   localStorage.clear();
   // The host takes a save's writes as one transaction.
   persist = {
@@ -46,10 +50,12 @@ beforeEach(() => {
   cloud = {
     createEntity: vi.fn(async (row: { id: string }) => {
       writes.push(['cloud.createEntity', row]);
+      journalWhenSent = journalNow();
       return row;
     }),
     updateEntity: vi.fn(async (id: string, row: unknown) => {
       writes.push(['cloud.updateEntity', id, row]);
+      journalWhenSent = journalNow();
       return row;
     }),
     insertCloudLink: vi.fn(async (link: Link) => {
@@ -166,8 +172,10 @@ describe('a new record', () => {
       ['cloud.insertCloudLink', BORA, null],
       ['cloud.insertCloudLink', AYLA, 'ally'],
     ]);
-    const journal = JSON.parse(localStorage.getItem(SYNC_QUEUE_KEY)!);
+    const journal = journalWhenSent;
     expect(journal).toHaveLength(1);
+    // The backend took the change: it has left the journal.
+    expect(journalNow()).toEqual([]);
     expect(journal[0]).toMatchObject({ entityId: saved.id, action: 'create', payload: { ...saved }, retries: 0 });
     expect(store().syncStatus).toBe('synced');
     expect(onClose).toHaveBeenCalledTimes(1);
@@ -190,7 +198,6 @@ describe('a new record', () => {
 
   it('with the backend down: offline, one more pending change, no link inserts; a refused journal still sends', async () => {
     cloud.createEntity!.mockRejectedValue({ code: '', message: 'Failed to fetch' });
-    useAppStore.setState({ pendingCount: 2 });
     const onClose = vi.fn();
     let container = await render(<EntryEditor onClose={onClose} editEntity={null} presetType="item" />);
     await typeInto(field(container, 'İsim'), 'Lamp');
@@ -198,7 +205,7 @@ describe('a new record', () => {
     await submit(container.querySelector('form'));
     await settle();
     expect(store().syncStatus).toBe('offline');
-    expect(store().pendingCount).toBe(3);
+    expect(store().pendingCount).toBe(1);
     expect(cloud.insertCloudLink).not.toHaveBeenCalled();
     expect(onClose).toHaveBeenCalledTimes(1);
 
@@ -214,8 +221,9 @@ describe('a new record', () => {
     expect(store().entities.map((e) => e.name)).toEqual(['Lamp 2']);
     expect(persist.applyWrites).toHaveBeenCalledTimes(2);
     expect(cloud.createEntity).toHaveBeenCalledTimes(2);
+    // Lamp's create waits in the journal, Lamp 2's in memory.
     expect(store().syncStatus).toBe('offline');
-    expect(store().pendingCount).toBe(1);
+    expect(store().pendingCount).toBe(2);
     expect(onClose).toHaveBeenCalledTimes(2);
   });
 
@@ -318,7 +326,7 @@ describe('editing', () => {
       ['setLinks', BORA, [{ sourceId: BORA, targetId: AYLA, relationshipType: 'enemy', relationshipLabel: 'feud' }]],
     ]);
     expect(cloud.updateEntity).toHaveBeenCalledWith(AYLA, expect.objectContaining({ id: AYLA, name: 'Ayla' }));
-    expect(JSON.parse(localStorage.getItem(SYNC_QUEUE_KEY)!)[0].action).toBe('update');
+    expect(journalWhenSent[0]!.action).toBe('update');
   });
 
   it('shows an imported status as an extra choice and saves what it shows; leaves out list entries that are not text', async () => {

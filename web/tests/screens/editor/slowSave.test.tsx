@@ -27,13 +27,20 @@ let upsert: ReturnType<typeof deferred<void>>;
 let persist: Record<string, ReturnType<typeof vi.fn>>;
 let cloud: Record<string, ReturnType<typeof vi.fn>>;
 let onClose: ReturnType<typeof vi.fn<() => void>>;
+/** The journal as it stood when the backend request was made; the change leaves it once taken. */
+let journalWhenSent: ReturnType<typeof journal>;
 
 beforeEach(() => {
   localStorage.clear();
   upsert = deferred<void>();
   persist = { applyWrites: vi.fn(() => upsert.promise) };
   vi.mocked(loadLocalPersist).mockResolvedValue(persist as never);
-  cloud = { createEntity: vi.fn(async () => ({})), updateEntity: vi.fn(async () => ({})), insertCloudLink: vi.fn(async () => null) };
+  journalWhenSent = [];
+  const sent = async () => {
+    journalWhenSent = journal();
+    return {};
+  };
+  cloud = { createEntity: vi.fn(sent), updateEntity: vi.fn(sent), insertCloudLink: vi.fn(async () => null) };
   vi.mocked(loadCloudApi).mockResolvedValue(cloud as never);
   onClose = vi.fn();
   useAppStore.setState({
@@ -122,7 +129,8 @@ describe('a save that ends after its editor was closed', () => {
     await settle();
     expect(onClose).toHaveBeenCalledTimes(closes);
     expect(persist.applyWrites).toHaveBeenCalledTimes(1);
-    expect(journal().map((entry) => entry.action)).toEqual(['update']);
+    expect(journalWhenSent.map((entry) => entry.action)).toEqual(['update']);
+    expect(journal()).toEqual([]);
     expect(cloud.updateEntity).toHaveBeenCalledWith(AYLA.id, expect.objectContaining({ name: 'Ayla Kaya' }));
   });
 });
@@ -175,7 +183,7 @@ describe('a record the view no longer shows, not deleted', () => {
     await act(async () => upsert.resolve());
     await settle();
     expect(upserted()).toMatchObject({ id: AYLA.id, universeId: 'home', name: 'Ayla Kaya' });
-    expect(journal().map((entry) => [entry.action, entry.payload.name])).toEqual([['update', 'Ayla Kaya']]);
+    expect(journalWhenSent.map((entry) => [entry.action, entry.payload.name])).toEqual([['update', 'Ayla Kaya']]);
     expect(cloud.updateEntity).toHaveBeenCalledWith(AYLA.id, expect.objectContaining({ name: 'Ayla Kaya' }));
     expect(store().entities).toEqual(shown);
     expect(onClose).toHaveBeenCalledTimes(1);
@@ -193,7 +201,7 @@ describe('the universe a record is written to', () => {
     await settle();
     expect(upserted()).toMatchObject({ id: AYLA.id, universeId: 'home', name: 'Ayla Kaya' });
     expect(cloud.updateEntity).toHaveBeenCalledWith(AYLA.id, expect.objectContaining({ universe_id: 'home' }));
-    expect(journal()[0]!.payload.universeId).toBe('home');
+    expect(journalWhenSent[0]!.payload.universeId).toBe('home');
     expect(store().entities).toEqual(otherRecords);
   });
 
@@ -207,7 +215,7 @@ describe('the universe a record is written to', () => {
     const written = upserted();
     expect(written).toMatchObject({ universeId: 'home', name: 'Lamp' });
     expect(cloud.createEntity).toHaveBeenCalledWith(expect.objectContaining({ id: written.id, universe_id: 'home' }));
-    expect(journal()[0]!.payload.universeId).toBe('home');
+    expect(journalWhenSent[0]!.payload.universeId).toBe('home');
     expect(store().entities).toEqual([]);
     expect(onClose).toHaveBeenCalledTimes(1);
   });

@@ -18,6 +18,8 @@ const USER = { id: 'usr', email: 'a@b.c' };
 let writes: unknown[][];
 let persist: Record<string, ReturnType<typeof vi.fn>>;
 let cloud: Record<string, ReturnType<typeof vi.fn>>;
+/** The journal as it stood when the backend delete was sent; the change leaves it once taken. */
+let journalWhenSent: unknown;
 
 function entity(id: string, name: string, fields: Partial<Entity> = {}): Entity {
   return { id, universeId: 'u', type: 'character', name, data: {}, body: '', tags: [], imagePaths: [], createdAt: 'c', updatedAt: 'u', ...fields };
@@ -41,7 +43,10 @@ beforeEach(() => {
       return null;
     }),
     deleteCloudLink: vi.fn(async (s: string, t: string) => void writes.push(['cloud.deleteCloudLink', s, t])),
-    deleteEntity: vi.fn(async (id: string) => void writes.push(['cloud.deleteEntity', id])),
+    deleteEntity: vi.fn(async (id: string) => {
+      writes.push(['cloud.deleteEntity', id]);
+      journalWhenSent = JSON.parse(localStorage.getItem(SYNC_QUEUE_KEY)!);
+    }),
   };
   vi.mocked(loadCloudApi).mockResolvedValue(cloud as never);
   useAppStore.setState({ auth: { user: USER, loading: false }, activeView: 'graph' });
@@ -429,22 +434,21 @@ describe('context menu', () => {
       ['host.deleteEntity', 'b'],
       ['cloud.deleteEntity', 'b'],
     ]);
-    const journal = JSON.parse(localStorage.getItem(SYNC_QUEUE_KEY)!);
-    expect(journal).toEqual([
-      { id: expect.any(String), entityId: 'b', action: 'delete', payload: { id: 'b' }, retries: 0, createdAt: expect.any(String) },
+    expect(journalWhenSent).toEqual([
+      { id: expect.any(String), entityId: 'b', action: 'delete', payload: { id: 'b' }, retries: 0, createdAt: expect.any(String), userId: USER.id },
     ]);
+    expect(JSON.parse(localStorage.getItem(SYNC_QUEUE_KEY)!)).toEqual([]);
     expect(store().syncStatus).toBe('synced');
   });
 
   it('counts a failed backend delete as pending', async () => {
     cloud.deleteEntity!.mockRejectedValue({ code: '', message: 'offline' });
-    useAppStore.setState({ pendingCount: 2 });
     const container = await openMap([A, B], []);
     await click(byText(await openMenu(container, 'a'), 'Sil', 'button'));
     await settle();
     expect(store().entities).toEqual([B]);
     expect(persist.deleteEntity).toHaveBeenCalledWith('a');
-    expect([store().syncStatus, store().pendingCount]).toEqual(['offline', 3]);
+    expect([store().syncStatus, store().pendingCount]).toEqual(['offline', 1]);
   });
 
   it('still sends the delete when the journal refuses the entry, and the menu closes', async () => {

@@ -1,0 +1,95 @@
+// The writes of records and links: upsert_entity and set_links, alone or as a
+// list in apply_writes. A single call is a list of one, so both take their
+// arguments and reach the store the same way.
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/commands/signed_in.hpp"
+
+namespace qv::bridge::commands {
+namespace {
+
+using TakeWrite = Result<store::Write> (*)(ArgReader&);
+
+Result<store::Write> take_entity_write(ArgReader& args) {
+    auto entity = args.value("entity");
+    if (!entity) return std::move(entity).take_error();
+    return store::Write{store::EntityWrite{*entity}};
+}
+
+Result<store::Write> take_links_write(ArgReader& args) {
+    auto source_id = args.text("sourceId");
+    if (!source_id) return std::move(source_id).take_error();
+    auto targets = args.list("targets");
+    if (!targets) return std::move(targets).take_error();
+    return store::Write{store::LinksWrite{std::move(*source_id), *targets}};
+}
+
+struct ListableCommand {
+    std::string_view name;
+    TakeWrite take;
+};
+
+constexpr std::array<ListableCommand, 2> LISTABLE = {{
+    {"upsert_entity", take_entity_write},
+    {"set_links", take_links_write},
+}};
+
+constexpr std::string_view APPLY_WRITES = "apply_writes";
+
+// One element of the list: its "command" names the command whose arguments
+// the rest of it holds, taken with that command's refusal texts.
+Result<store::Write> take_listed_write(const nlohmann::json& element) {
+    ArgReader element_args(APPLY_WRITES, element);
+    auto command = element_args.text("command");
+    if (!command) return std::move(command).take_error();
+    for (const ListableCommand& listable : LISTABLE) {
+        if (*command != listable.name) continue;
+        ArgReader args(listable.name, element);
+        return listable.take(args);
+    }
+    return fail(element_args.refusal("command", "unknown variant `" + *command + "`, expected `" +
+                                                    std::string(LISTABLE[0].name) + "` or `" +
+                                                    std::string(LISTABLE[1].name) + "`"));
+}
+
+// Every argument has been taken before the session is looked at, as for any
+// command.
+Answered apply_for_user(store::AppState& state, std::span<const store::Write> writes) {
+    store::Database& db = *state.db;
+    return as_signed_in(state, [&](const std::string& user_id) { return encoded(db.apply_writes(user_id, writes)); });
+}
+
+Answered apply_one(const HostServices& host, ArgReader& args, TakeWrite take) {
+    auto state = args.state(host);
+    if (!state) return std::move(state).take_error();
+    auto write = take(args);
+    if (!write) return std::move(write).take_error();
+    return apply_for_user(**state, {&*write, 1});
+}
+
+}  // namespace
+
+Answered upsert_entity(const HostServices& host, ArgReader& args) { return apply_one(host, args, take_entity_write); }
+
+Answered set_links(const HostServices& host, ArgReader& args) { return apply_one(host, args, take_links_write); }
+
+Answered apply_writes(const HostServices& host, ArgReader& args) {
+    auto state = args.state(host);
+    if (!state) return std::move(state).take_error();
+    auto listed = args.list("writes");
+    if (!listed) return std::move(listed).take_error();
+    std::vector<store::Write> writes;
+    writes.reserve((*listed)->size());
+    for (const nlohmann::json& element : **listed) {
+        auto write = take_listed_write(element);
+        if (!write) return std::move(write).take_error();
+        writes.push_back(std::move(*write));
+    }
+    return apply_for_user(**state, writes);
+}
+
+}  // namespace qv::bridge::commands

@@ -1,0 +1,52 @@
+// Record and link writes as lists: a single upsert or link list is a list of
+// one, so both run the same code in the same kind of transaction.
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+#include "store/database.hpp"
+#include "store/statement.hpp"
+#include "store/writes.hpp"
+
+namespace qv::store {
+namespace {
+
+Status run_write(sqlite3* db, const std::string& user_id, const Write& write) {
+    return std::visit(
+        [&](const auto& one) -> Status {
+            if constexpr (std::is_same_v<std::decay_t<decltype(one)>, EntityWrite>)
+                return write_entity(db, user_id, *one.entity);
+            else
+                return write_links(db, user_id, one.source_id, *one.targets);
+        },
+        write);
+}
+
+}  // namespace
+
+Result<void> Database::apply_writes(const std::string& user_id, std::span<const Write> writes) {
+    auto held = conn_.lock();
+    if (!held) return std::move(held).take_error();
+    sqlite3* db = (**held).get();
+
+    // One transaction: every check holds for the writes after it, and the
+    // connection takes its locks and syncs once instead of once per statement.
+    auto transaction = Transaction::begin(db);
+    if (!transaction) return std::move(transaction).take_error();
+    for (const Write& write : writes)
+        if (auto written = run_write(db, user_id, write); !written) return written;
+    return transaction->commit();
+}
+
+Result<void> Database::upsert_entity(const std::string& user_id, const nlohmann::json& entity) {
+    const Write write = EntityWrite{&entity};
+    return apply_writes(user_id, {&write, 1});
+}
+
+Result<void> Database::set_links(const std::string& user_id, const std::string& source_id,
+                                 const nlohmann::json& targets) {
+    const Write write = LinksWrite{source_id, &targets};
+    return apply_writes(user_id, {&write, 1});
+}
+
+}  // namespace qv::store
