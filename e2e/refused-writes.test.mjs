@@ -32,6 +32,7 @@ const hostState = (app) => ({
   links: dbQuery(app.profile.database, 'SELECT source_id, target_id, relationship_type FROM links ORDER BY rowid'),
 });
 const journal = (session) => session.execute('return JSON.parse(localStorage.getItem("sync_queue") ?? "[]")');
+const backendRows = async () => (await (await fetch(`${shared.standin.url}/__state`)).json()).tables.entities;
 const backendLog = async () => (await (await fetch(`${shared.standin.url}/__log`)).json()).filter((entry) => entry.path.startsWith('/rest/v1/'));
 const refusalInForm = (session) => session.execute('return document.querySelector("[role=dialog] [data-testid=save-refusal]")?.textContent ?? null');
 const notice = (session) => session.execute('return document.querySelector("[data-testid=refusal-notice]")?.textContent ?? null');
@@ -77,7 +78,7 @@ test('a save the host refuses leaves the editor open with its error, the store a
   await waitFor(() => session.execute('return document.querySelector("[role=dialog]") === null'), { what: 'the editor closed' });
   assert.deepEqual(await cards(session), ['Ayla Kaya', 'Bora']);
   assert.equal(dbQuery(app.profile.database, `SELECT name FROM entities WHERE id = '${AYLA}'`)[0].name, 'Ayla Kaya');
-  assert.deepEqual((await journal(session)).map((entry) => [entry.action, entry.payload.name]), [['update', 'Ayla Kaya']]);
+  await waitFor(async () => (await backendRows()).some((row) => row.id === AYLA && row.name === 'Ayla Kaya'), { what: 'the save on the backend' });
 });
 
 test('an import the host refuses stores nothing and says why; the view shows what the host holds', { timeout: 120_000 }, async (t) => {

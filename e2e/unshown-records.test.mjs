@@ -60,11 +60,9 @@ test('an edit of the panel\'s record is stored after an import of a file without
 
   await waitFor(() => hostRecord(app, AYLA)?.name === 'Ayla Kaya', { what: 'the edit on the host' });
   assert.equal(hostRecord(app, AYLA).universe_id, universeId);
-  const journal = await session.execute('return JSON.parse(localStorage.getItem("sync_queue") ?? "[]")');
-  assert.deepEqual(journal.map((entry) => [entry.action, entry.payload.name]), [['update', 'Ayla Kaya']]);
   await waitFor(
-    async () => (await (await fetch(`${shared.standin.url}/__log`)).json()).some((entry) => entry.method === 'PATCH' && entry.path === '/rest/v1/entities'),
-    { what: 'the update sent to the backend' },
+    async () => (await (await fetch(`${shared.standin.url}/__state`)).json()).tables.entities.some((row) => row.id === AYLA && row.name === 'Ayla Kaya'),
+    { what: 'the edit on the backend' },
   );
 });
 
