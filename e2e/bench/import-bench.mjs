@@ -110,16 +110,20 @@ async function measure(binary) {
     const [universeId] = sqliteValues(profile.database, "SELECT id FROM universes LIMIT 1");
     const bareMs = bareTransaction(profile.database, folder, universeId, entities, links);
 
-    const importStart = performance.now();
+    // The moment the page has the file, apart from the driver's own time to hand it over.
+    await session.execute(`document.querySelector('input[type=file]').addEventListener('change', () => { window.__chosenAt = Date.now(); }, { capture: true, once: true });`);
+    const importStart = Date.now();
     await chooseFileFor(session, 'input[type=file]', file);
     await waitForText(session, `(${LINKS})`, 120_000);
-    const shownAfter = performance.now() - importStart;
+    const shownAt = Date.now();
     await waitFor(() => lastWriteLanded(profile.database, lastId, lastLinks), {
       timeoutMs: 900_000,
-      intervalMs: 200,
+      intervalMs: 100,
       what: 'the last write of the import',
     });
-    const heldAfter = performance.now() - importStart;
+    const heldAt = Date.now();
+    const chosenAt = await session.execute('return window.__chosenAt');
+    const heldAfter = heldAt - importStart;
     const [records, stored] = sqliteValues(profile.database, 'SELECT (SELECT count(*) FROM entities), (SELECT count(*) FROM links)').map(Number);
     if (records !== RECORDS || stored !== pairs) throw new Error(`the host holds ${records} records and ${stored} links`);
     await waitFor(async () => (await messageBoxes(screen.display, mainId)).length > 0, { timeoutMs: 60_000, what: 'the backend failure message' });
@@ -128,7 +132,8 @@ async function measure(binary) {
     const [journal] = sqliteValues(profile.database, 'PRAGMA journal_mode');
     console.log(`${process.env.QUORVANE_AUTOMATION_BIN}`);
     console.log(`  import of ${RECORDS} records and ${LINKS} links (${pairs} distinct pairs, a file of ${(Buffer.byteLength(text) / 2 ** 20).toFixed(1)} MiB), journal mode ${journal}:`);
-    console.log(`  shown after ${shownAfter.toFixed(0)} ms; the host holds everything after ${(heldAfter / 1000).toFixed(2)} s`);
+    console.log(`  the host holds everything ${((heldAt - chosenAt) / 1000).toFixed(2)} s after the page has the file ` +
+      `(${(heldAfter / 1000).toFixed(2)} s after the driver was asked to choose it); shown after ${((shownAt - chosenAt) / 1000).toFixed(2)} s`);
     console.log(`  reference, the bare transaction (sqlite3 shell, the same rows): ${(bareMs / 1000).toFixed(2)} s`);
     console.log(`  reference, ${calls} bare awaited round trips (get_session; ${sampleCalls} measured): ` +
       `${(tripsTotal / 1000).toFixed(1)} s (${(trips.ms / sampleCalls).toFixed(2)} ms per call)`);
