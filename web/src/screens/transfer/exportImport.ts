@@ -6,10 +6,11 @@ import { exportDefaultName, exportText } from './exportFile';
 import { checkImportText, hostKeepsAsShown } from './importFile';
 import { undoImportWrites, writeImportToHost, type HostSnapshot } from './importHostWrites';
 import { dropPendingLoads, loadUniverseData } from '../app/sessionFlow';
+import { showMessage } from '../shared/modalOpening';
 
 // Alert boxes are native message boxes of the host; the call returns at once.
 function alertText(key: string): void {
-  window.alert(translateKey(key, useAppStore.getState().lang));
+  showMessage(translateKey(key, useAppStore.getState().lang));
 }
 
 /** Writes the shown records and every loaded link to a file chosen in the save dialog. */
