@@ -6,7 +6,7 @@ import { exportDefaultName, exportText } from './exportFile';
 import { checkImportText, hostKeepsAsShown } from './importFile';
 import { undoImportWrites, writeImportToHost, type HostSnapshot } from './importHostWrites';
 import { dropPendingLoads, loadUniverseData } from '../app/sessionFlow';
-import { showMessage } from '../shared/modalOpening';
+import { modalOpens, showMessage } from '../shared/modalOpening';
 
 // Alert boxes are native message boxes of the host; the call returns at once.
 function alertText(key: string): void {
@@ -17,6 +17,8 @@ function alertText(key: string): void {
 export async function runExport(): Promise<void> {
   const { entities, links, currentUniverse } = useAppStore.getState();
   const content = exportText(entities, links, new Date());
+  // The host's save dialog opens over the page.
+  modalOpens();
   try {
     const path = await invoke<string | null>('export_json', { defaultName: exportDefaultName(currentUniverse), content });
     if (typeof path === 'string') alertText('sidebar.exportDone');

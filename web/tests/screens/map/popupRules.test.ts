@@ -2,18 +2,8 @@ import { describe, expect, it } from 'vitest';
 import type { Entity, Link, Universe } from '../../../src/store';
 import { linkStillShown, popupsMustClose, recordsStillShown, type ShownData } from '../../../src/screens/map/core/popupRules';
 
-const record = (id: string): Entity => ({
-  id,
-  universeId: 'u',
-  type: 'character',
-  name: id.toUpperCase(),
-  data: {},
-  body: '',
-  tags: [],
-  imagePaths: [],
-  createdAt: '',
-  updatedAt: '',
-});
+const record = (id: string): Entity =>
+  ({ id, universeId: 'u', type: 'character', name: id.toUpperCase(), data: {}, body: '', tags: [], imagePaths: [], createdAt: '', updatedAt: '' });
 const HERE: Universe = { id: 'u', name: 'Burası', createdAt: '' };
 const THERE: Universe = { id: 'v', name: 'Orası', createdAt: '' };
 const A = record('a');
