@@ -6,16 +6,19 @@ import { checkImportText, hostKeepsAsShown } from './importFile';
 import { undoImportWrites, writeImportToHost, type HostSnapshot } from './importHostWrites';
 import { sendImportToCloud } from './importCloudWrites';
 import { dropPendingLoads, loadUniverseData } from '../app/sessionFlow';
+import { modalOpens, showMessage } from '../shared/modalOpening';
 
 // Alert boxes are native message boxes of the host; the call returns at once.
 function alertText(key: string): void {
-  window.alert(translateKey(key, useAppStore.getState().lang));
+  showMessage(translateKey(key, useAppStore.getState().lang));
 }
 
 /** Writes the shown records and every loaded link to a file chosen in the save dialog. */
 export async function runExport(): Promise<void> {
   const { entities, links, currentUniverse } = useAppStore.getState();
   const content = exportText(entities, links, new Date());
+  // The host's save dialog opens over the page.
+  modalOpens();
   try {
     const path = await invoke<string | null>('export_json', { defaultName: exportDefaultName(currentUniverse), content });
     if (typeof path === 'string') alertText('sidebar.exportDone');
