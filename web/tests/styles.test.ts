@@ -47,6 +47,14 @@ describe('style sheet', () => {
     expect(dark['--paper-grain']).toContain("opacity='0.06'");
   });
 
+  it('stacks every pop-up below every veil and modal, the viewer on top', () => {
+    const layer = (name: string) => Number(variables(':root')[`--layer-${name}`]);
+    const order = ['popup', 'veil', 'panel', 'editor', 'dialog', 'viewer'].map(layer);
+    expect(order.every(Number.isFinite)).toBe(true);
+    expect([...order].sort((a, b) => a - b)).toEqual(order);
+    expect(new Set(order).size).toBe(order.length);
+  });
+
   it('defines the shared classes and stills them under reduced motion', () => {
     for (const name of ['font-fraunces', 'font-mono', 'perforation', 'link-chip', 'detail-panel', 'scrim']) {
       expect(css).toContain(`.${name} {`);

@@ -7,6 +7,7 @@ import { DeleteConfirmation, Header, Section } from './DetailSections';
 import { ImageGallery } from './ImageGallery';
 import { ImportIcon } from '../shared/icons';
 import { useChipClicks } from './useChipClicks';
+import { modalOpens, openFileChooser } from '../shared/modalOpening';
 
 export interface DetailPanelProps {
   /** Asks the root to close the panel and open the editor on this record. */
@@ -28,7 +29,7 @@ function ImageChooser({ onChoose, lang }: { onChoose: (event: ChangeEvent<HTMLIn
         data-testid="choose-image"
         // The row opens from the add tile: the chooser is the next step.
         autoFocus
-        onClick={() => field.current?.click()}
+        onClick={() => openFileChooser(field.current)}
         className="flex items-center gap-[8px] rounded-[3px] border border-[var(--hairline)] bg-[var(--paper)] px-[12px] py-[6px] text-[12.5px] text-[var(--ink-soft)] transition-colors hover:border-[var(--ink)] hover:text-[var(--ink)]"
       >
         <ImportIcon size={14} />
@@ -73,7 +74,10 @@ function RecordDetails({ record, onEdit }: { record: Entity; onEdit: (entity: En
                 onEdit={() => {
                   if (notDeleting()) onEdit(record);
                 }}
-                onDelete={() => setConfirming(true)}
+                onDelete={() => {
+                  modalOpens();
+                  setConfirming(true);
+                }}
               />
             );
           case 'images':

@@ -1,5 +1,6 @@
-import type { MouseEvent } from 'react';
+import { useRef, type MouseEvent } from 'react';
 import { createPortal } from 'react-dom';
+import { useModalKeyboard } from '../shared/useModalKeyboard';
 import { GalleryImage } from './GalleryImage';
 import { viewerStep } from './viewerStep';
 
@@ -13,17 +14,21 @@ interface ImageViewerProps {
 const ROUND_BUTTON = 'absolute flex items-center justify-center rounded-full bg-white/10 text-white transition-colors hover:bg-white/25';
 
 /**
- * The open image over the whole window. Drawn into the document's body: the
- * detail panel is transformed, so a fixed overlay inside it would only cover
- * the panel.
+ * The open image over the whole window, a modal layer like the page's
+ * dialogs: the keyboard stays in it and the page's shortcuts rest. Drawn into
+ * the document's body: the detail panel is transformed, so a fixed overlay
+ * inside it would only cover the panel.
  */
 export function ImageViewer({ images, index, onShow, onClose }: ImageViewerProps) {
+  const layer = useRef<HTMLDivElement>(null);
+  useModalKeyboard(layer);
   const step = (direction: -1 | 1) => (event: MouseEvent) => {
     event.stopPropagation();
     onShow(viewerStep(index, images.length, direction));
   };
   return createPortal(
     <div
+      ref={layer}
       data-testid="image-viewer"
       onClick={onClose}
       className="fixed inset-0 z-(--layer-viewer) flex items-center justify-center bg-black/85"

@@ -1,9 +1,10 @@
-import { useRef, useState, type SyntheticEvent } from 'react';
+import { useLayoutEffect, useRef, useState, type SyntheticEvent } from 'react';
 import type { Entity, Lang } from '../../store';
 import { insertMention, mentionQueryAt, type MentionQuery } from '../../mentions';
 import { FIELD_CLASS } from './FieldLabel';
 import { RecordOptions } from './RecordOptions';
 import { mentionMatches } from './relationshipRows';
+import { revealInDialog } from './revealField';
 
 interface BodyFieldProps {
   id: string;
@@ -14,11 +15,20 @@ interface BodyFieldProps {
   lang: Lang;
 }
 
-/** The body text with "@" completion: a click on a match writes a mention token at the caret. */
+/**
+ * The body text with "@" completion: a click on a match writes a mention
+ * token at the caret. The list lies just below the field; the editor scrolls
+ * so that the whole list is in view when it opens or grows.
+ */
 export function BodyField({ id, value, onChange, entities, editedId, lang }: BodyFieldProps) {
   const field = useRef<HTMLTextAreaElement>(null);
+  const list = useRef<HTMLUListElement>(null);
   const [mention, setMention] = useState<MentionQuery | null>(null);
   const matches = mention ? mentionMatches(entities, mention.query, editedId) : [];
+
+  useLayoutEffect(() => {
+    if (list.current) revealInDialog(list.current);
+  }, [matches.length]);
 
   // After every input and key release: the list follows the text before the caret.
   const follow = (event: SyntheticEvent<HTMLTextAreaElement>) => {
@@ -55,7 +65,7 @@ export function BodyField({ id, value, onChange, entities, editedId, lang }: Bod
         onKeyUp={follow}
         className={`${FIELD_CLASS} resize-y leading-relaxed`}
       />
-      {matches.length > 0 && <RecordOptions records={matches} lang={lang} maxHeight={200} onChoose={choose} testId="mention-matches" />}
+      {matches.length > 0 && <RecordOptions ref={list} records={matches} lang={lang} maxHeight={200} onChoose={choose} testId="mention-matches" />}
     </div>
   );
 }

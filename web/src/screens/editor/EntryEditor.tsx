@@ -67,7 +67,7 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
   );
 
   return (
-    <div className="fixed inset-0 z-30 flex items-center justify-center bg-[rgba(33,31,26,0.35)] p-6">
+    <div className="fixed inset-0 z-(--layer-editor) flex items-center justify-center bg-[rgba(33,31,26,0.35)] p-6">
       <div
         ref={dialog}
         role="dialog"

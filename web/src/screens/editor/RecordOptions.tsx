@@ -1,3 +1,4 @@
+import type { Ref } from 'react';
 import type { Entity, Lang } from '../../store';
 import { ENTITY_COLORS, entityTypeLabel, isEntityType } from '../../texts';
 
@@ -8,16 +9,18 @@ interface RecordOptionsProps {
   maxHeight: number;
   onChoose: (record: Entity) => void;
   testId: string;
+  ref?: Ref<HTMLUListElement>;
 }
 
 /** A drop-down of records just below its field: dot, name (isolated for direction) and type; a click chooses. */
-export function RecordOptions({ records, lang, maxHeight, onChoose, testId }: RecordOptionsProps) {
+export function RecordOptions({ records, lang, maxHeight, onChoose, testId, ref }: RecordOptionsProps) {
   return (
     <ul
+      ref={ref}
       data-testid={testId}
       role="listbox"
       style={{ maxHeight }}
-      className="absolute inset-x-0 top-full z-10 mt-1 overflow-y-auto rounded-[3px] border border-[var(--hairline)] bg-[var(--card)] py-1 shadow-[0_10px_24px_-12px_rgba(33,31,26,0.45)]"
+      className="absolute inset-x-0 top-full z-(--layer-popup) mt-1 overflow-y-auto rounded-[3px] border border-[var(--hairline)] bg-[var(--card)] py-1 shadow-[0_10px_24px_-12px_rgba(33,31,26,0.45)]"
     >
       {records.map((record, index) => (
         <li key={`${record.id}#${index}`} role="option" aria-selected="false">

@@ -1,42 +1,24 @@
-/** Vertical extent in window coordinates. */
-export interface Span {
-  top: number;
-  bottom: number;
-}
+import { revealInBox, spanOf } from '../shared/reveal';
 
+// Room kept between what is revealed and the dialog's edges.
 const GAP = 12;
 
 /**
- * How far a scrolling box must scroll so that `target` lies fully in its
- * visible part `view`, below `coveredTo` (the bottom of its sticky header),
- * with a small gap; 0 when it already does. A target taller than the room
- * shows its top.
+ * Scrolls the dialog that holds `elements` so that all of them lie in view
+ * below its sticky header; the engine's own scrolling would leave them under
+ * the header, or below the dialog's bottom edge.
  */
-export function scrollToReveal(view: Span, coveredTo: number, target: Span): number {
-  const roomTop = Math.max(view.top, coveredTo) + GAP;
-  const roomBottom = view.bottom - GAP;
-  if (target.top < roomTop) return target.top - roomTop;
-  if (target.bottom > roomBottom) return Math.min(target.bottom - roomBottom, target.top - roomTop);
-  return 0;
+export function revealInDialog(...elements: Element[]): void {
+  const box = elements[0]?.closest<HTMLElement>('[role=dialog]');
+  if (!box) return;
+  revealInBox(box, spanOf(elements.map((element) => element.getBoundingClientRect())), { header: box.querySelector('header'), gap: GAP });
 }
 
 /**
  * Before the engine points its "fill out this field" notice at an invalid
- * field, scrolls the dialog so that the field and its label lie below the
- * dialog's sticky header; the engine's own scrolling would leave them under it.
+ * field, brings the field and its label into view below the dialog's header.
  */
 export function revealBelowHeader(field: HTMLInputElement): void {
-  const box = field.closest<HTMLElement>('[role=dialog]');
-  const header = box?.querySelector('header');
-  if (!box || !header) return;
   const label = field.labels?.[0];
-  const own = field.getBoundingClientRect();
-  const caption = label ? label.getBoundingClientRect() : own;
-  const view = box.getBoundingClientRect();
-  const delta = scrollToReveal(
-    { top: view.top, bottom: Math.min(view.bottom, window.innerHeight) },
-    header.getBoundingClientRect().bottom,
-    { top: Math.min(own.top, caption.top), bottom: Math.max(own.bottom, caption.bottom) },
-  );
-  if (delta !== 0) box.scrollTop += delta;
+  revealInDialog(field, ...(label ? [label] : []));
 }

@@ -1,8 +1,9 @@
 import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { useAppStore, type Entity, type Lang } from '../../store';
 import { RELATION_COLORS, isRelationType, relationLabel, translateKey } from '../../texts';
-import { menuBounds, placeMenu } from './core/menuPlace';
+import { linkStillShown, recordsStillShown } from './core/popupRules';
 import { recordLinkRows } from './core/visible';
+import { menuBounds, placeAtPointer } from '../shared/popupPlace';
 import { PAGE_SCROLL_BAR } from '../shared/scrollBar';
 
 export interface MenuState {
@@ -11,6 +12,8 @@ export interface MenuState {
   y: number;
   /** The record as it was at the right-click. */
   entity: Entity;
+  /** The universe shown at the right-click. */
+  universeId: string | null;
 }
 
 interface NodeContextMenuProps {
@@ -18,6 +21,8 @@ interface NodeContextMenuProps {
   onOpenDetails: (entity: Entity) => void;
   onDelete: (entity: Entity) => void;
   onSever: (sourceId: string, targetId: string) => void;
+  /** A press found the record or link gone from what the map shows: the menu closes, nothing is written. */
+  onGone: () => void;
   lang: Lang;
 }
 
@@ -32,12 +37,23 @@ const windowSize = () => ({ width: window.innerWidth, height: window.innerHeight
  * Details, delete, and every link of the record in both directions with
  * "sever". The menu stays inside the window: it opens away from an edge it
  * would cross, and its rows scroll when they are more than the window holds.
+ * Each item acts only while its record (and link) is still shown, as the
+ * store holds it at the press.
  */
-export function NodeContextMenu({ menu, onOpenDetails, onDelete, onSever, lang }: NodeContextMenuProps) {
+export function NodeContextMenu({ menu, onOpenDetails, onDelete, onSever, onGone, lang }: NodeContextMenuProps) {
   const links = useAppStore((s) => s.links);
   const entities = useAppStore((s) => s.entities);
   const rows = useMemo(() => recordLinkRows(menu.entity.id, links, entities), [menu.entity.id, links, entities]);
   const t = (key: string) => translateKey(key, lang);
+  const onRecord = (act: (record: Entity) => void) => () => {
+    const [record] = recordsStillShown([menu.entity.id], menu.universeId, useAppStore.getState()) ?? [];
+    if (record) act(record);
+    else onGone();
+  };
+  const sever = (sourceId: string, targetId: string) => {
+    if (linkStillShown(sourceId, targetId, menu.universeId, useAppStore.getState())) onSever(sourceId, targetId);
+    else onGone();
+  };
 
   const box = useRef<HTMLDivElement>(null);
   const [place, setPlace] = useState({ left: menu.x, top: menu.y });
@@ -50,7 +66,7 @@ export function NodeContextMenu({ menu, onOpenDetails, onDelete, onSever, lang }
   // Measured before the menu is painted: its size does not depend on where it lies.
   useLayoutEffect(() => {
     const element = box.current!;
-    const next = placeMenu(menu, { width: element.offsetWidth, height: element.offsetHeight }, windowSize());
+    const next = placeAtPointer(menu, { width: element.offsetWidth, height: element.offsetHeight }, windowSize());
     if (next.left !== place.left || next.top !== place.top) setPlace(next);
   });
 
@@ -58,13 +74,13 @@ export function NodeContextMenu({ menu, onOpenDetails, onDelete, onSever, lang }
     <div
       ref={box}
       role="menu"
-      className="fixed z-50 flex w-max min-w-[180px] flex-col rounded-[3px] border border-[var(--hairline)] bg-[var(--card)] py-[4px] shadow-[0_8px_24px_-12px_rgba(0,0,0,0.5)]"
+      className="fixed z-(--layer-popup) flex w-max min-w-[180px] flex-col rounded-[3px] border border-[var(--hairline)] bg-[var(--card)] py-[4px] shadow-[0_8px_24px_-12px_rgba(0,0,0,0.5)]"
       style={{ left: place.left, top: place.top, maxWidth: bounds.maxWidth, maxHeight: bounds.maxHeight }}
     >
-      <button type="button" role="menuitem" onClick={() => onOpenDetails(menu.entity)} className={`${ITEM} text-[var(--ink)]`}>
+      <button type="button" role="menuitem" onClick={onRecord(onOpenDetails)} className={`${ITEM} text-[var(--ink)]`}>
         {t('graph.openDetails')}
       </button>
-      <button type="button" role="menuitem" onClick={() => onDelete(menu.entity)} className={`${ITEM} text-[var(--thread)]`}>
+      <button type="button" role="menuitem" onClick={onRecord(onDelete)} className={`${ITEM} text-[var(--thread)]`}>
         {t('detail.delete')}
       </button>
       <div className="my-[4px] shrink-0 border-t border-[var(--hairline)]" />
@@ -87,7 +103,7 @@ export function NodeContextMenu({ menu, onOpenDetails, onDelete, onSever, lang }
               </span>
               <button
                 type="button"
-                onClick={() => onSever(link.sourceId, link.targetId)}
+                onClick={() => sever(link.sourceId, link.targetId)}
                 className="ml-[8px] shrink-0 text-[11px] text-[var(--thread)] hover:underline"
               >
                 {t('graph.sever')}

@@ -11,6 +11,9 @@ import { MapToolbar } from './MapToolbar';
 import { NodeContextMenu, type MenuState } from './NodeContextMenu';
 import { RelationPicker } from './RelationPicker';
 import { MapViewport } from './viewport';
+import { recordsStillShown } from './core/popupRules';
+import { recordsById } from '../shared/recordIndex';
+import { usePopupLifetime } from './usePopupLifetime';
 
 // A fixed grid of 1px lines every 34px that does not move with pan or zoom.
 const CANVAS_BACKGROUND =
@@ -75,6 +78,15 @@ export function RelationMap() {
     viewport.setScene({ nodes, links: shownLinks, linkModeOn: mode.on, linkSource: mode.source, lang });
   }, [viewport, nodes, shownLinks, mode.on, mode.source, lang]);
 
+  // A pop-up lives only as long as what it was opened for.
+  const closePopups = useCallback(() => {
+    setMenu(null);
+    const loaded = recordsById(useAppStore.getState().entities);
+    dispatch({ type: 'dismiss', shown: (id) => loaded.has(id) });
+    viewport.endHover();
+  }, [viewport]);
+  const asMapWrite = usePopupLifetime(closePopups);
+
   // The node handlers stay the same functions, so a node renders again only when its own props change.
   const linkModeOn = useRef(mode.on);
   linkModeOn.current = mode.on;
@@ -93,7 +105,7 @@ export function RelationMap() {
   );
   const onNodeMenu = useCallback((entity: Entity, event: MouseEvent) => {
     event.preventDefault();
-    setMenu({ x: event.clientX, y: event.clientY, entity });
+    setMenu({ x: event.clientX, y: event.clientY, entity, universeId: shownUniverse.current });
   }, []);
 
   const onCanvasPress = (event: MouseEvent) => {
@@ -108,11 +120,20 @@ export function RelationMap() {
 
   const connect = () => {
     const pair = pairToConnect(mode);
-    if (pair) connectLink(pair.sourceId, pair.targetId, pickerType, pickerLabel);
+    if (pair) {
+      // Checked at the press: both ends must still be records of the universe shown.
+      if (!recordsStillShown([pair.sourceId, pair.targetId], shownUniverse.current, useAppStore.getState())) {
+        dispatch({ type: 'cancel' });
+        return;
+      }
+      asMapWrite(() => connectLink(pair.sourceId, pair.targetId, pickerType, pickerLabel));
+    }
     dispatch({ type: 'connect' });
   };
 
   const closeMenu = useCallback(() => setMenu(null), []);
+  // Closes this menu only: another may have opened while its delete waited.
+  const closeThisMenu = (shown: MenuState) => () => setMenu((current) => (current === shown ? null : current));
 
   return (
     <div className="flex h-full flex-col overflow-hidden" onClick={closeMenu}>
@@ -127,7 +148,7 @@ export function RelationMap() {
       <div
         ref={canvasRef}
         data-testid="map-canvas"
-        className="relative min-h-0 flex-1 overflow-hidden"
+        className="relative isolate min-h-0 flex-1 overflow-hidden"
         style={{ background: CANVAS_BACKGROUND }}
         onMouseDown={onCanvasPress}
       >
@@ -183,11 +204,12 @@ export function RelationMap() {
           menu={menu}
           lang={lang}
           onOpenDetails={(entity) => useAppStore.getState().setSelectedEntity(entity)}
-          onDelete={(entity) => void deleteFromMap(entity, closeMenu)}
+          onDelete={(entity) => asMapWrite(() => void deleteFromMap(entity, closeThisMenu(menu)))}
           onSever={(sourceId, targetId) => {
-            severLink(sourceId, targetId);
+            asMapWrite(() => severLink(sourceId, targetId));
             closeMenu();
           }}
+          onGone={closeMenu}
         />
       )}
     </div>

@@ -1,5 +1,8 @@
 import { useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { isMoveKey, movedIndex, placeList, typeAheadIndex } from './dropDownModel';
+import { isMoveKey, movedIndex, typeAheadIndex } from './dropDownModel';
+import { whenModalOpens } from './modalOpening';
+import { placeBelow } from './popupPlace';
+import { revealEntry } from './reveal';
 import { PAGE_SCROLL_BAR } from './scrollBar';
 
 export interface DropDownOption {
@@ -21,13 +24,6 @@ interface DropDownProps {
   disabled?: boolean;
 }
 
-function revealIn(list: HTMLElement, option: HTMLElement) {
-  if (option.offsetTop < list.scrollTop) list.scrollTop = option.offsetTop;
-  else if (option.offsetTop + option.offsetHeight > list.scrollTop + list.clientHeight) {
-    list.scrollTop = option.offsetTop + option.offsetHeight - list.clientHeight;
-  }
-}
-
 /** Typed letters within this time form one search. */
 const TYPE_AHEAD_MS = 500;
 
@@ -37,9 +33,9 @@ const TYPE_AHEAD_MS = 500;
  * list is a system menu that ignores the theme). The focus stays on the
  * button: arrows, Home/End and Page keys move through the list, Enter or
  * Space choose, Escape closes without a change, typed letters jump to an
- * option. A press outside, a scroll or a resize closes it. The list is
- * placed in the window's coordinates, so no scrolling box around the
- * control cuts it off.
+ * option. A press outside, a scroll, a resize or a modal opening closes
+ * it. The list is placed in the window's coordinates, so no scrolling box
+ * around the control cuts it off.
  */
 export function DropDown({ value, options, onChange, className, listClassName = 'text-[13px]', id, ariaLabel, disabled = false }: DropDownProps) {
   const ownId = useId();
@@ -76,7 +72,7 @@ export function DropDown({ value, options, onChange, className, listClassName = 
     const list = listRef.current;
     const button = buttonRef.current;
     if (!open || !list || !button) return;
-    const place = placeList(
+    const place = placeBelow(
       button.getBoundingClientRect(),
       { width: list.scrollWidth, height: list.scrollHeight },
       { width: window.innerWidth, height: window.innerHeight },
@@ -95,7 +91,7 @@ export function DropDown({ value, options, onChange, className, listClassName = 
   useEffect(() => {
     const list = listRef.current;
     const option = active >= 0 ? list?.children[active] : undefined;
-    if (list && option instanceof HTMLElement) revealIn(list, option);
+    if (list && option instanceof HTMLElement) revealEntry(list, option);
   }, [open, active]);
 
   useEffect(() => {
@@ -112,7 +108,9 @@ export function DropDown({ value, options, onChange, className, listClassName = 
     document.addEventListener('scroll', onScroll, true);
     window.addEventListener('resize', close);
     window.addEventListener('blur', close);
+    const stopWatching = whenModalOpens(close);
     return () => {
+      stopWatching();
       document.removeEventListener('pointerdown', onPress, true);
       document.removeEventListener('scroll', onScroll, true);
       window.removeEventListener('resize', close);

@@ -1,51 +1,5 @@
-// The pure parts of the page's drop-down: where its open list goes and how
-// the keys move through it.
-
-export interface Box {
-  left: number;
-  top: number;
-  right: number;
-  bottom: number;
-}
-
-export interface ListPlace {
-  left: number;
-  top: number;
-  minWidth: number;
-  maxWidth: number;
-  maxHeight: number;
-}
-
-/** Room kept free between the list and the window's edges, and between the list and its control. */
-export const WINDOW_MARGIN = 8;
-const GAP = 4;
-/** A list longer than this scrolls, however much room the window has. */
-export const LIST_MAX_HEIGHT = 280;
-
-/**
- * The open list's place in the window: below its control, or above it when
- * the list does not fit below and there is more room above; never wider
- * or taller than the window allows, at least as wide as the control, and
- * moved left rather than past the window's right edge.
- */
-export function placeList(control: Box, list: { width: number; height: number }, view: { width: number; height: number }): ListPlace {
-  const below = view.height - control.bottom - GAP - WINDOW_MARGIN;
-  const above = control.top - GAP - WINDOW_MARGIN;
-  const goesBelow = list.height <= below || below >= above;
-  const maxHeight = Math.max(0, Math.min(LIST_MAX_HEIGHT, goesBelow ? below : above));
-  const height = Math.min(list.height, maxHeight);
-  const maxWidth = Math.max(0, view.width - 2 * WINDOW_MARGIN);
-  const minWidth = Math.min(control.right - control.left, maxWidth);
-  const width = Math.min(Math.max(list.width, minWidth), maxWidth);
-  const left = Math.max(WINDOW_MARGIN, Math.min(control.left, view.width - WINDOW_MARGIN - width));
-  return {
-    left,
-    top: goesBelow ? control.bottom + GAP : control.top - GAP - height,
-    minWidth,
-    maxWidth,
-    maxHeight,
-  };
-}
+// The pure parts of the page's drop-down: how the keys move through its open
+// list. Where the list goes is the page's one pop-up placement (popupPlace).
 
 /** Keys that move the active entry of an open list. */
 export type MoveKey = 'ArrowDown' | 'ArrowUp' | 'Home' | 'End' | 'PageDown' | 'PageUp';

@@ -1,5 +1,6 @@
 import { useLayoutEffect, useState, type RefObject } from 'react';
 import { isFocusStepKey, ModalLayers, nextFocusIndex } from './modalLayers';
+import { modalOpens } from './modalOpening';
 
 const layers = new ModalLayers<HTMLElement>();
 
@@ -21,7 +22,8 @@ function controlsOf(layer: HTMLElement): HTMLElement[] {
 }
 
 /**
- * Keeps the keyboard inside a modal layer while it is shown: Tab and
+ * Makes `layerRef` a modal layer: the page's pop-ups close when it opens, and
+ * it keeps the keyboard inside it while it is shown: Tab and
  * Shift+Tab go round its own controls, a press outside it leaves the focus
  * where it is, the focus moves into it when it opens (unless a control of it
  * already took it) and goes back to where it was when it closes.
@@ -34,6 +36,7 @@ export function useModalKeyboard(layerRef: RefObject<HTMLElement | null>): void 
     const layer = layerRef.current;
     if (!layer) return;
     layers.add(layer);
+    modalOpens();
     if (!layer.contains(document.activeElement)) controlsOf(layer)[0]?.focus();
 
     // Bubbling, so that a control of the layer that uses Tab itself keeps it.

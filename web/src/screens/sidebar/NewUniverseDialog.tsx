@@ -25,7 +25,7 @@ export function NewUniverseDialog({ onClose }: { onClose: () => void }) {
   };
 
   return (
-    <div className="fixed inset-0 z-40 flex items-center justify-center bg-[rgba(33,31,26,0.35)] p-6">
+    <div className="fixed inset-0 z-(--layer-dialog) flex items-center justify-center bg-[rgba(33,31,26,0.35)] p-6">
       <form
         ref={dialog}
         role="dialog"

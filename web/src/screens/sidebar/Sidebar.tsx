@@ -7,6 +7,7 @@ import { ConnectionsList } from './ConnectionsList';
 import { NewUniverseDialog } from './NewUniverseDialog';
 import { ExportIcon, ImportIcon, LogoutIcon, MoonIcon, SunIcon } from '../shared/icons';
 import { runExport, runImport } from '../transfer/exportImport';
+import { openFileChooser } from '../shared/modalOpening';
 import { logOut } from './sidebarActions';
 import { FOOT_ENTRY, FOOT_ENTRY_ALERT, STEADY_SCROLL_AREA, rowClass } from './sidebarStyles';
 
@@ -62,7 +63,7 @@ export function Sidebar() {
           <ExportIcon size={14} />
           {t('sidebar.export')}
         </button>
-        <button type="button" onClick={() => fileField.current?.click()} className={FOOT_ENTRY}>
+        <button type="button" onClick={() => openFileChooser(fileField.current)} className={FOOT_ENTRY}>
           <ImportIcon size={14} />
           {t('sidebar.import')}
         </button>

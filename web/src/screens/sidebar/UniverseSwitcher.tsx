@@ -27,7 +27,7 @@ export function UniverseSwitcher({ onNewUniverse }: { onNewUniverse: () => void 
       {menuOpen && (
         <div
           role="menu"
-          className="absolute inset-x-0 top-[60px] z-10 overflow-hidden rounded-[3px] border border-[var(--hairline)] bg-[var(--card)] shadow-[0_10px_24px_-10px_rgba(33,31,26,0.35)]"
+          className="absolute inset-x-0 top-[60px] z-(--layer-popup) overflow-hidden rounded-[3px] border border-[var(--hairline)] bg-[var(--card)] shadow-[0_10px_24px_-10px_rgba(33,31,26,0.35)]"
         >
           {universes.map((universe, index) => {
             const current = currentUniverse !== null && universe.id === currentUniverse.id;

@@ -6,17 +6,20 @@ import { checkImportText, hostConflict } from './importFile';
 import { importWrites } from './importHostWrites';
 import { sendImportToCloud } from './importCloudWrites';
 import { dropPendingLoads } from '../app/sessionFlow';
+import { modalOpens, showMessage } from '../shared/modalOpening';
 import { withReason } from '../shared/notice';
 
 // Alert boxes are native message boxes of the host; the call returns at once.
 function alertText(key: string): void {
-  window.alert(translateKey(key, useAppStore.getState().lang));
+  showMessage(translateKey(key, useAppStore.getState().lang));
 }
 
 /** Writes the shown records and every loaded link to a file chosen in the save dialog. */
 export async function runExport(): Promise<void> {
   const { entities, links, currentUniverse } = useAppStore.getState();
   const content = exportText(entities, links, new Date());
+  // The host's save dialog opens over the page.
+  modalOpens();
   try {
     const path = await invoke<string | null>('export_json', { defaultName: exportDefaultName(currentUniverse), content });
     if (typeof path === 'string') alertText('sidebar.exportDone');
@@ -108,7 +111,7 @@ export async function runImport(file: File): Promise<void> {
   try {
     if (writes.length > 0) await persist.applyWrites(writes);
   } catch (error) {
-    window.alert(hostRefusalAlert(error));
+    showMessage(hostRefusalAlert(error));
     return;
   }
   const latest = useAppStore.getState();

@@ -9,6 +9,7 @@ import { loadCloudApi } from '../../../src/cloud/loadCloudApi';
 import { createCloudApi } from '../../../src/cloud/client';
 import { SYNC_QUEUE_KEY, loadSyncQueue } from '../../../src/cloud';
 import { DetailPanel } from '../../../src/screens/detail/DetailPanel';
+import { whenModalOpens } from '../../../src/screens/shared/modalOpening';
 import { byText, cleanup, click, deferred, render, settle } from '../dom';
 
 // The module files themselves, so the journal-and-status path of the cloud
@@ -374,6 +375,23 @@ describe('delete', () => {
     expect(store().selectedEntity).toBe(bilge);
     expect(confirmation()).toBeNull();
     expect(writes).toEqual(['selected Bilge']);
+  });
+});
+
+describe('modals of the panel', () => {
+  it('tells the open pop-ups of the page when the delete confirmation or the image file chooser opens', async () => {
+    const ayla = record(A, 'Ayla');
+    await show([ayla], [], ayla);
+    const opened = vi.fn();
+    const stop = whenModalOpens(opened);
+    await click(byText(panel()!, '✕', 'button'));
+    expect(opened).toHaveBeenCalledTimes(1);
+    await click(panel()!.querySelector('[data-testid=add-image]'));
+    const field = panel()!.querySelector<HTMLInputElement>('input[type=file]')!;
+    const chooserOpened = vi.spyOn(field, 'click');
+    await click(panel()!.querySelector('[data-testid=choose-image]'));
+    expect([opened.mock.calls.length, chooserOpened.mock.calls.length]).toEqual([2, 1]);
+    stop();
   });
 });
 

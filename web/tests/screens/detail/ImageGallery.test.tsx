@@ -3,6 +3,7 @@ import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { useAppStore } from '../../../src/store';
 import { ImageGallery } from '../../../src/screens/detail/ImageGallery';
+import { modalOpen } from '../../../src/screens/shared/useModalKeyboard';
 import { byText, cleanup, click, render } from '../dom';
 
 afterEach(cleanup);
@@ -94,6 +95,24 @@ describe('viewer', () => {
     await click(byText(viewer()!, '›', 'button'));
     expect(shownImage()).toBe(IMAGES[2]);
     expect(viewer()!.querySelector('[data-testid=image-placeholder]')).toBeNull();
+  });
+
+  it("is a modal layer: the focus goes into it, Tab stays in it, the page's shortcuts rest, and the focus comes back", async () => {
+    const container = await render(<ImageGallery images={IMAGES} />);
+    const thumbnail = thumbnails(container)[1]!;
+    thumbnail.focus();
+    await click(thumbnail);
+    expect(modalOpen()).toBe(true);
+    expect(document.activeElement!.textContent).toBe('✕');
+    const tab = async (shiftKey = false) => {
+      const event = new KeyboardEvent('keydown', { key: 'Tab', shiftKey, bubbles: true, cancelable: true });
+      await act(async () => void document.activeElement!.dispatchEvent(event));
+      return document.activeElement!.textContent;
+    };
+    expect([await tab(), await tab(), await tab(), await tab(true)]).toEqual(['‹', '›', '✕', '›']);
+    await click(byText(viewer()!, '✕', 'button'));
+    expect(modalOpen()).toBe(false);
+    expect(document.activeElement).toBe(thumbnail);
   });
 
   it('goes away with the gallery', async () => {

@@ -6,6 +6,9 @@ import { loadLocalPersist } from '../../../src/host/loadLocalPersist';
 import { loadCloudApi } from '../../../src/cloud/loadCloudApi';
 import { SYNC_QUEUE_KEY } from '../../../src/cloud';
 import { RelationMap } from '../../../src/screens/map/RelationMap';
+import { NodeContextMenu, type MenuState } from '../../../src/screens/map/NodeContextMenu';
+import { NewUniverseDialog } from '../../../src/screens/sidebar/NewUniverseDialog';
+import { openFileChooser, showMessage } from '../../../src/screens/shared/modalOpening';
 import { NODE_MAX_WIDTH, NODE_MIN_WIDTH, NODE_NAME_LINES } from '../../../src/screens/map/core/layout';
 import { byText, chooseInDropDown, cleanup, click, openDropDown, render, settle, typeInto } from '../dom';
 
@@ -507,7 +510,7 @@ describe('following the universe', () => {
     expect(container.querySelectorAll('.link-candidate')).toHaveLength(0);
   });
 
-  it('refuses to connect a record left behind while the next universe loaded, and closes the picker', async () => {
+  it('closes the picker on records left behind while the next universe loaded, and connects nothing', async () => {
     useAppStore.setState({ currentUniverse: HERE });
     const container = await openMap([A, B], []);
     await act(async () => store().setCurrentUniverse(THERE));
@@ -515,8 +518,9 @@ describe('following the universe', () => {
     await click(byText(container, '🧶 Bağlantı Ekle', 'button'));
     await mouse(nodeOf(container, 'a'), 'mousedown');
     await mouse(nodeOf(container, 'b'), 'mousedown');
+    expect(byText(container, 'Bağla', 'button')).not.toBeNull();
+    // The load's answer replaces the records under the picker: it closes at once.
     await act(async () => store().setEntities([X, Y]));
-    await click(byText(container, 'Bağla', 'button'));
     await settle();
     expect(store().links).toEqual([]);
     expect(writes).toEqual([]);
@@ -539,6 +543,113 @@ describe('following the universe', () => {
       ['cloud.deleteEntity', 'b'],
     ]);
     expect(container.querySelector('[role=dialog]')).toBeNull();
+  });
+});
+
+describe('pop-ups living only as long as what they were opened for', () => {
+  const HERE = { id: 'u', name: 'Burası', createdAt: '' };
+  const links: Link[] = [
+    { sourceId: 'a', targetId: 'b', relationshipType: 'ally' },
+    { sourceId: 'c', targetId: 'b' },
+  ];
+  const shown = (container: HTMLElement) =>
+    ['[role=dialog]', '[role=menu]', '[data-testid=edge-tooltip]'].map((selector) => container.querySelector(selector) !== null);
+
+  // The tooltip over the first edge, the picker for A → C, the menu of B.
+  async function openAll(container: HTMLElement) {
+    await mouse(container.querySelector('[data-testid=edge-layer] path')!, 'mouseover');
+    await click(byText(container, '🧶 Bağlantı Ekle', 'button'));
+    await mouse(nodeOf(container, 'a'), 'mousedown');
+    await mouse(nodeOf(container, 'c'), 'mousedown');
+    await openMenu(container, 'b');
+    expect(shown(container)).toEqual([true, true, true]);
+  }
+
+  it.each<[string, () => void]>([
+    ['an import replaces the records', () => store().setEntities([A, C])],
+    ['the sidebar deletes a link', () => store().removeLink('c', 'b')],
+    ['the detail panel deletes a record', () => store().removeEntity('c')],
+    ['the records are loaded again', () => store().setEntities([A, B, C])],
+    ['the user signs out', () => store().logout()],
+  ])('closes the menu, the picker and the tooltip when %s, and link mode ends', async (_what, change) => {
+    useAppStore.setState({ currentUniverse: HERE });
+    const container = await openMap([A, B, C], links);
+    await openAll(container);
+    await act(async () => change());
+    expect(shown(container)).toEqual([false, false, false]);
+    expect(byText(container, '🧶 Bağlantı Ekle', 'button')).not.toBeNull();
+    expect(writes).toEqual([]);
+  });
+
+  it("keeps the picker open across the map's own sever, and drops a chosen source that another view deleted", async () => {
+    useAppStore.setState({ currentUniverse: HERE });
+    const container = await openMap([A, B, C], links);
+    await openAll(container);
+    await click(byText(container, 'kopar', 'button'));
+    await settle();
+    expect(store().links).toEqual([links[1]]);
+    expect(shown(container)).toEqual([true, false, false]);
+
+    await click(byText(container, 'İptal', 'button'));
+    await click(byText(container, '🧶 Bağlantı Ekle', 'button'));
+    await mouse(nodeOf(container, 'a'), 'mousedown');
+    expect(container.querySelector('[data-id=a]')!.className).not.toContain('link-candidate');
+    await act(async () => store().removeEntity('a'));
+    // Still in link mode, choosing a source again: every node is a candidate.
+    expect(byText(container, '🔴 Bağlantı Modu', 'button')).not.toBeNull();
+    expect(container.querySelectorAll('.link-candidate')).toHaveLength(2);
+  });
+
+  it.each<[string, () => Promise<unknown>]>([
+    ['a dialog of the page', () => render(<NewUniverseDialog onClose={() => {}} />)],
+    ['a message box', async () => act(async () => showMessage('Dosya okunamadı'))],
+    ['a file chooser', async () => act(async () => openFileChooser(document.createElement('input')))],
+  ])('closes the menu, the picker, the tooltip and an open list when %s opens', async (_what, open) => {
+    vi.spyOn(window, 'alert').mockImplementation(() => {});
+    useAppStore.setState({ currentUniverse: HERE });
+    const container = await openMap([A, B, C].map((e) => ({ ...e, tags: ['kuzey'] })), links);
+    await openAll(container);
+    const tags = container.querySelector('[role=combobox]')!;
+    await openDropDown(tags);
+    expect(tags.getAttribute('aria-expanded')).toBe('true');
+    await open();
+    expect(shown(container)).toEqual([false, false, false]);
+    expect(tags.getAttribute('aria-expanded')).toBe('false');
+  });
+
+  describe('each item checks its record at the press', () => {
+    const menuOn = (entity: Entity, universeId: string | null = 'u'): MenuState => ({ x: 10, y: 10, entity, universeId });
+    const handlers = () => ({ onOpenDetails: vi.fn(), onDelete: vi.fn(), onSever: vi.fn(), onGone: vi.fn() });
+
+    it.each<[string, () => void, string]>([
+      ['deleted since the right-click', () => store().removeEntity('b'), 'Sil'],
+      ['not in the imported records', () => store().setEntities([A]), 'Detayı Aç'],
+      ['left in another universe', () => store().setCurrentUniverse({ id: 'v', name: 'Orası', createdAt: '' }), 'Sil'],
+      // Its links stay listed: the store keeps them when a record goes.
+      ['deleted elsewhere, severing one of its links', () => store().removeEntity('b'), 'kopar'],
+    ])('a record %s: the menu closes and nothing is written', async (_what, change, item) => {
+      useAppStore.setState({ currentUniverse: HERE, entities: [A, B], links: [links[0]!] });
+      const on = handlers();
+      const container = await render(<NodeContextMenu menu={menuOn(B)} lang="tr" {...on} />);
+      const button = byText(container, item, 'button')!;
+      await act(async () => change());
+      await click(button);
+      expect(on.onGone).toHaveBeenCalledTimes(1);
+      expect([on.onOpenDetails, on.onDelete, on.onSever].map((f) => f.mock.calls.length)).toEqual([0, 0, 0]);
+    });
+
+    it('acts on the record as the store holds it at the press', async () => {
+      useAppStore.setState({ currentUniverse: HERE, entities: [A, B], links: [links[0]!] });
+      const on = handlers();
+      const container = await render(<NodeContextMenu menu={menuOn(B)} lang="tr" {...on} />);
+      const renamed = { ...B, name: 'Bastion Kalesi' };
+      await act(async () => store().setEntities([A, renamed]));
+      await click(byText(container, 'Detayı Aç', 'button'));
+      await click(byText(container, 'kopar', 'button'));
+      expect(on.onOpenDetails).toHaveBeenCalledWith(renamed);
+      expect(on.onSever).toHaveBeenCalledWith('a', 'b');
+      expect(on.onGone).not.toHaveBeenCalled();
+    });
   });
 });
 

@@ -14,6 +14,8 @@ const TOGGLE: LinkModeEvent = { type: 'toggle' };
 const CANCEL: LinkModeEvent = { type: 'cancel' };
 const CONNECT: LinkModeEvent = { type: 'connect' };
 const RESET: LinkModeEvent = { type: 'reset' };
+const DISMISS_ALL_SHOWN: LinkModeEvent = { type: 'dismiss', shown: () => true };
+const DISMISS_NONE_SHOWN: LinkModeEvent = { type: 'dismiss', shown: () => false };
 
 const CHOOSING = on();
 const SOURCE_CHOSEN = on({ source: 'a' });
@@ -44,6 +46,13 @@ describe('link mode', () => {
     ['Picker open, universe changed', PICKER, RESET, LINK_MODE_OFF],
     ['Picker open without source, universe changed', PICKER_NO_SOURCE, RESET, LINK_MODE_OFF],
     ['Off, universe changed', LINK_MODE_OFF, RESET, LINK_MODE_OFF],
+    // A modal opened or the records changed under the map: the picker closes as Cancel closes it.
+    ['Picker open, dismissed', PICKER, DISMISS_ALL_SHOWN, LINK_MODE_OFF],
+    ['Picker open without source, dismissed', PICKER_NO_SOURCE, DISMISS_ALL_SHOWN, LINK_MODE_OFF],
+    ['Source chosen, dismissed, source still shown', SOURCE_CHOSEN, DISMISS_ALL_SHOWN, SOURCE_CHOSEN],
+    ['Source chosen, dismissed, source gone', SOURCE_CHOSEN, DISMISS_NONE_SHOWN, CHOOSING],
+    ['Choosing source, dismissed', CHOOSING, DISMISS_NONE_SHOWN, CHOOSING],
+    ['Off, dismissed', LINK_MODE_OFF, DISMISS_NONE_SHOWN, LINK_MODE_OFF],
   ])('%s', (_case, from, event, to) => {
     expect(linkModeReducer(from, event)).toEqual(to);
   });

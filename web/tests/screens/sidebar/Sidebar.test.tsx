@@ -5,6 +5,7 @@ import { useAppStore, type Entity, type Link } from '../../../src/store';
 import { invoke, loadLocalPersist, type HostWrite } from '../../../src/host';
 import { loadCloudApi } from '../../../src/cloud';
 import { Sidebar } from '../../../src/screens/sidebar/Sidebar';
+import { whenModalOpens } from '../../../src/screens/shared/modalOpening';
 import { byText, cleanup, click, render, settle, submit, typeInto } from '../dom';
 import { answerHost, commandsSent, entityRow } from '../hostMock';
 
@@ -216,6 +217,24 @@ describe('export', () => {
     if (alertText) expect(window.alert).toHaveBeenCalledWith(alertText);
     else expect(window.alert).not.toHaveBeenCalled();
     if (alertText === 'Dışa aktarma başarısız oldu.') expect(errors).toHaveBeenCalledWith('Export failed:', 'Permission denied');
+  });
+});
+
+describe('dialogs over the page', () => {
+  it("tells the open pop-ups of the page when the import's file chooser, the export's save dialog or a message box opens", async () => {
+    answerHost({ export_json: () => '/tmp/x.json' });
+    const container = await render(<Sidebar />);
+    const opened = vi.fn();
+    const stop = whenModalOpens(opened);
+    const chooserOpened = vi.spyOn(container.querySelector<HTMLInputElement>('input[type=file]')!, 'click');
+    await click(byText(container, 'İçe Aktar', 'button'));
+    expect([opened.mock.calls.length, chooserOpened.mock.calls.length]).toEqual([1, 1]);
+    await click(byText(container, 'Dışa Aktar', 'button'));
+    await settle();
+    // The save dialog, then the message that the file was written.
+    expect(opened).toHaveBeenCalledTimes(3);
+    expect(window.alert).toHaveBeenCalledWith('Dışa aktarıldı.');
+    stop();
   });
 });
 

@@ -16,7 +16,12 @@ export type LinkModeEvent =
   | { type: 'cancel' }
   | { type: 'connect' }
   /** The records shown were replaced (another universe): nothing chosen among them holds. */
-  | { type: 'reset' };
+  | { type: 'reset' }
+  /**
+   * A modal opened, or the records or links changed under the map: the
+   * picker closes as Cancel closes it; a source no longer shown is dropped.
+   */
+  | { type: 'dismiss'; shown: (id: string) => boolean };
 
 export const LINK_MODE_OFF: LinkModeState = { on: false, source: null, target: null, pickerOpen: false };
 const CHOOSING_SOURCE: LinkModeState = { ...LINK_MODE_OFF, on: true };
@@ -39,6 +44,9 @@ export function linkModeReducer(state: LinkModeState, event: LinkModeEvent): Lin
     case 'cancel':
     case 'reset':
       return LINK_MODE_OFF;
+    case 'dismiss':
+      if (state.pickerOpen) return LINK_MODE_OFF;
+      return state.source !== null && !event.shown(state.source) ? { ...state, source: null } : state;
     case 'connect':
       // Whether or not the pair was new, a Connect that had a pair ends link mode.
       return pairToConnect(state) ? LINK_MODE_OFF : state;
