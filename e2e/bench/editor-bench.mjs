@@ -11,7 +11,10 @@
 // first, in the same run.
 //
 // The records go straight into the database file while the program is closed,
-// so the measured page starts with them loaded and no write in flight.
+// so the measured page starts with them loaded and no write in flight; the
+// measured record's row is put on the stand-in too, so that every build's
+// update finds it and goes on to send the link rows (an update that fails
+// sends none and would measure less work).
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
@@ -111,6 +114,16 @@ function figures(label, values) {
   console.log(`  ${label.padEnd(48)} median ${at(0.5).toFixed(1).padStart(7)} ms   p90 ${at(0.9).toFixed(1).padStart(7)} ms   max ${sorted.at(-1).toFixed(1).padStart(7)} ms`);
 }
 
+async function seedBackendRow(record, universeId, userId) {
+  const row = { id: record.id, universe_id: universeId, user_id: userId, type: record.type, name: record.name, data: record.data, body: record.body, tags: record.tags };
+  const answer = await fetch(`http://127.0.0.1:${STANDIN_PORT}/rest/v1/entities`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json', prefer: 'return=minimal' },
+    body: JSON.stringify(row),
+  });
+  if (!answer.ok && answer.status !== 409) throw new Error(`the stand-in refused the measured row: ${answer.status}`);
+}
+
 // One build, measured in a fresh profile on the shared display and stand-in.
 async function measureBuild(screen, binary) {
   process.env.QUORVANE_AUTOMATION_BIN = binary;
@@ -130,6 +143,7 @@ async function measureBuild(screen, binary) {
     const file = path.join(folder, 'fixture.sql');
     writeFileSync(file, sql);
     execFileSync('sqlite3', [profile.database, `.read ${file}`], { stdio: 'ignore', timeout: 120_000 });
+    await seedBackendRow(measured, universeId, userId);
 
     app = await launchApp(screen.display, profile, { env });
     const { session } = app;
