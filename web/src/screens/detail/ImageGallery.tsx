@@ -31,6 +31,7 @@ export function ImageGallery({ images, onAdd, addDisabled = false }: ImageGaller
             key={index}
             type="button"
             onClick={() => setOpen(index)}
+            aria-label={`${translateKey('detail.images', lang)} ${index + 1}/${images.length}`}
             className={`${TILE} border border-[var(--hairline)] bg-[var(--paper)] transition-opacity hover:opacity-85`}
           >
             <GalleryImage key={src} src={src} className="h-full w-full object-cover" placeholderClassName="h-full w-full" iconSize={22} />
@@ -42,6 +43,7 @@ export function ImageGallery({ images, onAdd, addDisabled = false }: ImageGaller
             data-testid="add-image"
             onClick={onAdd}
             disabled={addDisabled}
+            aria-label={translateKey('detail.addImage', lang)}
             className={`${TILE} flex items-center justify-center border border-dashed border-[var(--hairline)] text-[var(--ink-soft)] transition-colors enabled:hover:border-[var(--ink)] enabled:hover:text-[var(--ink)] disabled:opacity-40`}
           >
             <PlusIcon size={18} />

@@ -8,7 +8,22 @@ import { NewUniverseDialog } from './NewUniverseDialog';
 import { ExportIcon, ImportIcon, LogoutIcon, MoonIcon, SunIcon } from '../shared/icons';
 import { runExport, runImport } from '../transfer/exportImport';
 import { logOut } from './sidebarActions';
+import { leadingSign } from './sidebarModel';
 import { FOOT_ENTRY, FOOT_ENTRY_ALERT, STEADY_SCROLL_AREA, rowClass } from './sidebarStyles';
+
+/** A foot entry's text whose leading sign stands in the icon's place, so its words start where the others' do. */
+function SignedLabel({ text }: { text: string }) {
+  const parts = leadingSign(text);
+  if (!parts) return <>{text}</>;
+  return (
+    <>
+      <span aria-hidden="true" className="w-[14px] shrink-0 text-center leading-none">
+        {parts.sign}
+      </span>{' '}
+      <span>{parts.words}</span>
+    </>
+  );
+}
 
 /** The workspace's left column: universes, record types, map, connections, file, theme, log-out. */
 export function Sidebar() {
@@ -68,7 +83,7 @@ export function Sidebar() {
         </button>
         <input ref={fileField} type="file" accept=".json" className="hidden" onChange={onFileChosen} data-testid="import-file" />
         <button type="button" onClick={() => setDialogOpen(true)} className={FOOT_ENTRY}>
-          {t('sidebar.newUniverse')}
+          <SignedLabel text={t('sidebar.newUniverse')} />
         </button>
       </div>
       <div className="shrink-0 border-t border-[var(--hairline)] py-2">
