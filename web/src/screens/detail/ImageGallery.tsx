@@ -34,7 +34,7 @@ export function ImageGallery({ images, onAdd, addDisabled = false }: ImageGaller
             aria-label={`${translateKey('detail.images', lang)} ${index + 1}/${images.length}`}
             className={`${TILE} border border-[var(--hairline)] bg-[var(--paper)] transition-opacity hover:opacity-85`}
           >
-            <GalleryImage key={src} src={src} className="h-full w-full object-cover" placeholderClassName="h-full w-full" iconSize={22} />
+            <GalleryImage key={src} src={src} fit="cover" className="h-full w-full object-cover" placeholderClassName="h-full w-full" iconSize={22} />
           </button>
         ))}
         {onAdd && (

@@ -34,6 +34,7 @@ export function ImageViewer({ images, index, onShow, onClose }: ImageViewerProps
       <GalleryImage
         key={images[index]}
         src={images[index]!}
+        fit="contain"
         onClick={(event) => event.stopPropagation()}
         className="max-h-[90vh] max-w-[90vw]"
         placeholderClassName="h-[200px] w-[280px] max-h-[90vh] max-w-[90vw] rounded-[3px] border border-[var(--hairline)] bg-[var(--card)]"

@@ -22,7 +22,7 @@ function ConnectionLine({ row, lang }: { row: ConnectionRow; lang: Lang }) {
   // written right to left cannot reorder the row.
   const label = type === undefined ? '' : relationLabel(type, lang);
   return (
-    <div className="flex items-center gap-1 px-[6px] text-[11px] text-[var(--ink)]" style={{ height: ROW_HEIGHT }}>
+    <div className="flex items-center gap-[3px] px-[4px] text-[11px] text-[var(--ink)]" style={{ height: ROW_HEIGHT }}>
       <span data-testid="connection-source" className="w-[60px] shrink-0 truncate">
         <bdi>{row.sourceName}</bdi>
       </span>
@@ -34,7 +34,7 @@ function ConnectionLine({ row, lang }: { row: ConnectionRow; lang: Lang }) {
         <span
           data-testid="relation-badge"
           title={label}
-          className="min-w-0 truncate rounded-[2px] px-1 font-mono text-[9px] text-[var(--card)]"
+          className="min-w-0 truncate rounded-[2px] px-[3px] font-mono text-[9px] text-[var(--card)]"
           style={{ background: relationBadgeColor(type) }}
         >
           <bdi>{label}</bdi>
