@@ -187,7 +187,11 @@ test('an import shows what a reload shows: a file the host would not keep whole 
   assert.deepEqual(await shown(), afterImport);
   assert.equal(dbQuery(profile.database, "SELECT COUNT(*) AS n FROM entities WHERE id LIKE 'mixed-%'")[0].n, 0);
 
-  await session.execute('location.reload()');
+  // Reloaded as the browser's own reload does; the driver answers once the
+  // new page has loaded, so what follows reads the new page, not the old one.
+  await session.execute('window.__oldPage = true');
+  await session.command('POST', '/refresh', {});
+  assert.equal(await session.execute('return window.__oldPage ?? false'), false, 'the page was reloaded');
   await waitFor(() => session.execute('return document.querySelectorAll("main article h3").length === 3'), { what: 'the reloaded records' });
   await openConnections();
   assert.deepEqual(await shown(), afterImport);
