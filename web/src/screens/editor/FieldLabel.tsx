@@ -15,15 +15,17 @@ const FIELD_TEXT_BOX = 'border px-3 text-[14px]';
 export const FIELD_CLASS = `w-full rounded-[3px] ${FIELD_TEXT_BOX} border-[var(--hairline)] bg-[var(--paper)] py-2 text-[var(--ink)] outline-none focus:border-[var(--thread)]`;
 
 /**
- * An unseen copy of a field's placeholder, in the field's text box, placed
- * before the field in the box that sizes it: that box is then never narrower
- * than the whole placeholder (nor than `min-w-[140px]`), so the placeholder
- * is never cut.
+ * A text field with a placeholder. An unseen copy of the placeholder, in the
+ * field's text box, comes first in the box around it, so that box is never
+ * narrower than the whole placeholder (nor than 140px): it is never cut.
  */
-export function PlaceholderRoom({ text }: { text: string }) {
+export function WholePlaceholderField({ placeholder, value, onChange }: { placeholder: string; value: string; onChange: (value: string) => void }) {
   return (
-    <span aria-hidden="true" className={`invisible block h-0 min-w-[140px] overflow-hidden whitespace-pre border-y-0 ${FIELD_TEXT_BOX}`}>
-      {text}
-    </span>
+    <>
+      <span aria-hidden="true" className={`invisible block h-0 min-w-[140px] overflow-hidden whitespace-pre border-y-0 ${FIELD_TEXT_BOX}`}>
+        {placeholder}
+      </span>
+      <input type="text" value={value} onChange={(event) => onChange(event.target.value)} placeholder={placeholder} className={FIELD_CLASS} />
+    </>
   );
 }

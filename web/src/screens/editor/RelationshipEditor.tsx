@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import type { Entity, Lang } from '../../store';
 import { RELATION_TYPES, relationLabel, translateKey } from '../../texts';
-import { FIELD_CLASS, PlaceholderRoom } from './FieldLabel';
+import { WholePlaceholderField } from './FieldLabel';
 import { RecordOptions } from './RecordOptions';
 import { directionMark, searchMatches, withoutRow, type RelationshipRow } from './relationshipRows';
 import { DropDown } from '../shared/DropDown';
@@ -69,14 +69,7 @@ export function RelationshipEditor({ rows, onRowsChange, entities, editedId, lan
           placeholder; the line wraps when narrow. */}
       <div className="flex flex-wrap gap-2">
         <div className="relative flex-1">
-          <PlaceholderRoom text={translateKey('entry.searchRecord', lang)} />
-          <input
-            type="text"
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-            placeholder={translateKey('entry.searchRecord', lang)}
-            className={FIELD_CLASS}
-          />
+          <WholePlaceholderField placeholder={translateKey('entry.searchRecord', lang)} value={search} onChange={setSearch} />
           {matches.length > 0 && <RecordOptions records={matches} lang={lang} maxHeight={160} onChoose={choose} testId="relationship-matches" />}
         </div>
         <DropDown
@@ -87,14 +80,7 @@ export function RelationshipEditor({ rows, onRowsChange, entities, editedId, lan
           className="rounded-[3px] border border-[var(--hairline)] bg-[var(--paper)] py-2 pl-2.5 pr-2.5 text-[13px] text-[var(--ink)]"
         />
         <div className="shrink-0">
-          <PlaceholderRoom text={translateKey('entry.description', lang)} />
-          <input
-            type="text"
-            value={label}
-            onChange={(event) => setLabel(event.target.value)}
-            placeholder={translateKey('entry.description', lang)}
-            className={FIELD_CLASS}
-          />
+          <WholePlaceholderField placeholder={translateKey('entry.description', lang)} value={label} onChange={setLabel} />
         </div>
       </div>
     </div>
