@@ -4,7 +4,11 @@ import { coverCrop, fitWithin, worthShrinking, type Size } from './pictureSize';
 
 interface GalleryImageProps {
   src: string;
-  /** "cover": fills its box, cropped (a thumbnail); "contain": its whole shape within 90% of the window (the viewer). */
+  /**
+   * "cover": fills its box (a positioned tile), cropped: a thumbnail.
+   * "contain": its whole shape within 90% of the window, centred in a
+   * positioned box as large as the window: the viewer.
+   */
   fit: 'cover' | 'contain';
   /** The picture's own classes while it shows. */
   className: string;
@@ -31,9 +35,9 @@ const decodesAside = () =>
  *
  * One that cannot be loaded (offline, removed from the bucket) shows a quiet
  * box in the page's colours instead of the web view's broken-image sign. The
- * image element stays throughout, with its address (unseen while decoding,
- * hidden once failed or shrunk). Keyed by its address where it is used, so
- * another address starts afresh.
+ * image element stays throughout, with its address (unseen while decoding or
+ * under its shrunk copy, hidden once failed). Keyed by its address where it
+ * is used, so another address starts afresh.
  */
 export function GalleryImage({ src, fit, className, placeholderClassName, iconSize, onClick }: GalleryImageProps) {
   const [look, setLook] = useState<Look>(() => (decodesAside() ? { kind: 'decoding' } : { kind: 'plain' }));
@@ -59,7 +63,7 @@ export function GalleryImage({ src, fit, className, placeholderClassName, iconSi
         const limit = { width: window.innerWidth * VIEWER_SHARE * ratio, height: window.innerHeight * VIEWER_SHARE * ratio };
         return fitWithin(natural(), limit);
       }
-      const box = (canvas.current ?? image.current)?.getBoundingClientRect();
+      const box = image.current?.getBoundingClientRect();
       return { width: Math.max(1, Math.round((box?.width ?? 0) * ratio)), height: Math.max(1, Math.round((box?.height ?? 0) * ratio)) };
     };
 
@@ -128,7 +132,9 @@ export function GalleryImage({ src, fit, className, placeholderClassName, iconSi
   }, [look]);
 
   const ratio = typeof window === 'undefined' ? 1 : window.devicePixelRatio || 1;
-  const imageClass = { decoding: `${className} opacity-0`, plain: className, shrunk: 'hidden', failed: 'hidden' }[look.kind];
+  // Unseen, the image element keeps its place and takes the clicks; a shrunk
+  // copy lies over it, letting the clicks through.
+  const imageClass = { decoding: `${className} opacity-0`, plain: className, shrunk: `${className} opacity-0`, failed: 'hidden' }[look.kind];
   return (
     <>
       <img ref={image} src={src} alt="" decoding="async" onError={() => setLook({ kind: 'failed' })} onClick={onClick} className={imageClass} />
@@ -136,8 +142,7 @@ export function GalleryImage({ src, fit, className, placeholderClassName, iconSi
         <canvas
           ref={canvas}
           data-testid="shrunk-picture"
-          onClick={onClick}
-          className={className}
+          className={fit === 'cover' ? `pointer-events-none absolute inset-0 ${className}` : 'pointer-events-none absolute left-1/2 top-1/2 -translate-x-1/2 -translate-y-1/2'}
           style={fit === 'contain' ? { width: look.size.width / ratio, height: look.size.height / ratio } : undefined}
         />
       )}

@@ -13,7 +13,8 @@ export interface ImageGalleryProps {
   addDisabled?: boolean;
 }
 
-const TILE = 'aspect-square overflow-hidden rounded-[2px]';
+// Positioned: a shrunk picture lies over its image element.
+const TILE = 'relative aspect-square overflow-hidden rounded-[2px]';
 
 /** A record's images as square thumbnails in three columns; a click opens one in the viewer. */
 export function ImageGallery({ images, onAdd, addDisabled = false }: ImageGalleryProps) {

@@ -11,17 +11,22 @@ import { logOut } from './sidebarActions';
 import { leadingSign } from './sidebarModel';
 import { FOOT_ENTRY, FOOT_ENTRY_ALERT, STEADY_SCROLL_AREA, rowClass } from './sidebarStyles';
 
-/** A foot entry's text whose leading sign stands in the icon's place, so its words start where the others' do. */
+/**
+ * A foot entry's text whose leading sign stands in the icon's column, so its
+ * words start where the others' do. One run of text, so it reads (and is
+ * found) as the whole text: the blank between sign and words takes no room.
+ */
 function SignedLabel({ text }: { text: string }) {
   const parts = leadingSign(text);
   if (!parts) return <>{text}</>;
   return (
-    <>
-      <span aria-hidden="true" className="w-[14px] shrink-0 text-center leading-none">
+    <span>
+      <span aria-hidden="true" className="inline-block w-[14px] text-center">
         {parts.sign}
-      </span>{' '}
-      <span>{parts.words}</span>
-    </>
+      </span>
+      <span className="text-[0px]"> </span>
+      <span className="ml-[10px]">{parts.words}</span>
+    </span>
   );
 }
 

@@ -69,8 +69,10 @@ describe('a picture decoded aside', () => {
       resizeHeight: 691,
       resizeQuality: 'high',
     });
+    // The image element stays in place, unseen, under the copy, which lets clicks through.
     const canvas = container.querySelector('canvas')!;
-    expect([image.className, image.getAttribute('src'), canvas.className, canvas.width, canvas.height]).toEqual(['hidden', HUGE, 'shown', 691, 691]);
+    expect([image.className, image.getAttribute('src'), canvas.width, canvas.height, canvas.style.width]).toEqual(['shown opacity-0', HUGE, 691, 691, '691px']);
+    expect(canvas.className).toContain('pointer-events-none');
     expect(transferred).toHaveBeenCalledTimes(1);
   });
 
@@ -78,7 +80,7 @@ describe('a picture decoded aside', () => {
     vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockReturnValue({ width: 128, height: 128 } as DOMRect);
     const { container } = await show('data:image/png;base64,CC==#8000x4000', 'cover');
     expect(createImageBitmap).toHaveBeenCalledWith(expect.anything(), 2000, 0, 4000, 4000, { resizeWidth: 128, resizeHeight: 128, resizeQuality: 'high' });
-    expect(container.querySelector('canvas')).not.toBeNull();
+    expect(container.querySelector('canvas')!.className).toBe('pointer-events-none absolute inset-0 shown');
     vi.restoreAllMocks();
   });
 
