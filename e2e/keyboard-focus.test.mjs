@@ -7,7 +7,7 @@ import { test } from 'node:test';
 
 import { launchForTest, waitFor } from './lib/app.mjs';
 import { clickText, KEY, pressKeys } from './lib/ui.mjs';
-import { closePanel, entity, openTypeGrid, putAndReload, register, sharedScreenAndStandin } from './lib/workspace.mjs';
+import { closePanel, entity, openCard, openTypeGrid, putAndReload, register, sharedScreenAndStandin } from './lib/workspace.mjs';
 
 const shared = sharedScreenAndStandin();
 
@@ -133,4 +133,20 @@ test('every control Tab reaches in the workspace, the panel and the map shows th
 
     if (theme === 'light') await clickText(session, 'Karanlık Tema');
   }
+
+  // After a card opened with the pointer, Shift+Tab goes back through the
+  // page from that card, and Tab on into the panel.
+  const focused = () =>
+    session.execute('const e = document.activeElement; return e.getAttribute("aria-label") || e.placeholder || e.textContent.trim().slice(0, 20)');
+  await openCard(session, 'Bora');
+  const back = [];
+  for (let press = 0; press < 3; press += 1) {
+    await pressKeys(session, KEY.shift, TAB);
+    back.push(await focused());
+  }
+  assert.deepEqual(back, ['KarakterAylakuzey', 'Yeni Öge', 'Kayıt ara... (⌘K)']);
+  await closePanel(session);
+  await openCard(session, 'Bora');
+  await pressKeys(session, TAB);
+  assert.equal(await focused(), 'Kaydı Düzenle');
 });

@@ -40,7 +40,17 @@ export const RecordCard = memo(function RecordCard({ entity }: { entity: Entity 
   const typeColor = isEntityType(entity.type) ? ENTITY_COLORS[entity.type] : undefined;
   // The cell carries the shadow, the lift and the focus mark (see .record-card); the card clips its content.
   return (
-    <div className="record-card" role="button" tabIndex={0} onKeyDown={(event) => openOnKey(event, entity)}>
+    <div
+      className="record-card"
+      role="button"
+      tabIndex={0}
+      onKeyDown={(event) => openOnKey(event, entity)}
+      // The card takes the focus from its click, not from the press: the web
+      // view would start Tab's way from the pressed text inside the card and
+      // Shift+Tab would find the card itself again, every time.
+      onMouseDown={(event) => event.preventDefault()}
+      onClick={(event) => event.currentTarget.focus({ preventScroll: true })}
+    >
       <article
         onClick={() => useAppStore.getState().setSelectedEntity(entity)}
         className="relative h-full cursor-pointer overflow-hidden rounded-[2px] border border-[var(--hairline)] bg-[var(--card)]"

@@ -35,6 +35,16 @@ describe('record card', () => {
     expect(useAppStore.getState().selectedEntity).toBe(entity);
   });
 
+  it('takes the focus from its click, not from the press', async () => {
+    const container = await render(<RecordCard entity={record('Ayla')} />);
+    const card = container.querySelector<HTMLElement>('[role=button]')!;
+    const press = new MouseEvent('mousedown', { bubbles: true, cancelable: true });
+    await act(async () => void card.querySelector('h3')!.dispatchEvent(press));
+    expect(press.defaultPrevented).toBe(true);
+    await act(async () => card.querySelector('h3')!.click());
+    expect(document.activeElement).toBe(card);
+  });
+
   it('cuts a long name after three lines, the alias line after two and a long tag at the card\'s edge', async () => {
     const container = await render(<RecordCard entity={{ ...record('Ş'.repeat(10_000)), data: { aliases: ['A'.repeat(2_000)] } }} />);
     const [name, alias] = [container.querySelector('h3')!, container.querySelector('h3 + div')!];
