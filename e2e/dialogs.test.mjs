@@ -12,6 +12,7 @@ import {
   FILE_CHOOSER_ROLE,
   answerSaveDialog,
   cancelDialog,
+  dialogOfWindow,
   findWindows,
   findWindowsWithRole,
   focus,
@@ -91,6 +92,32 @@ test('export_json writes the exact bytes through the save dialog, replaces, and 
   });
   assert.equal(existsSync(untouched), false);
   assert.equal((await findWindowsWithRole(screen.display, FILE_CHOOSER_ROLE)).length, 0);
+});
+
+test('the message box and the save dialog belong to the window, centred over it; the save dialog opens in the documents folder', { timeout: 180_000 }, async (t) => {
+  let documents;
+  const { session } = await withApp(t, (profile) => {
+    documents = path.join(profile.home, 'Belgeler');
+    mkdirSync(documents);
+    writeFileSync(path.join(profile.config, 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Belgeler"\n');
+  });
+  const [main] = await findWindows(screen.display, '^Quorvane$');
+
+  await session.execute('alert("Dışa aktarıldı.")');
+  const box = await waitFor(async () => (await findWindows(screen.display, '^Quorvane$')).find((id) => id !== main), { what: 'the message box' });
+  assert.deepEqual(await dialogOfWindow(screen.display, box, main), { owned: true, centred: true });
+  await focus(screen.display, box);
+  await keys(screen.display, 'Return');
+  await waitFor(async () => (await findWindows(screen.display, '^Quorvane$')).length === 1, { what: 'the box to close' });
+
+  await startInvokeInPage(session, 'saved', 'export_json', { defaultName: 'evren.json', content: '{}' });
+  const dialog = await waitForFileChooser(screen.display);
+  assert.deepEqual(await dialogOfWindow(screen.display, dialog, main), { owned: true, centred: true });
+  // A bare name is saved in the folder the dialog opened in.
+  await answerSaveDialog(screen.display, dialog, 'belgelerde.json');
+  const saved = await waitFor(() => callOutcome(session, 'saved'), { timeoutMs: 15_000, what: 'the export' });
+  assert.deepEqual(saved, { fulfilled: true, value: path.join(documents, 'belgelerde.json') });
+  assert.equal(readFileSync(path.join(documents, 'belgelerde.json'), 'utf8'), '{}');
 });
 
 // The desktop's default handler for https addresses is, in this profile, a

@@ -304,5 +304,5 @@ test('a picture that cannot be loaded shows a quiet placeholder; the file choose
         return button && { text: button.textContent, background: getComputedStyle(button).backgroundColor, focused: document.activeElement === button, field: getComputedStyle(field).display };`),
     { what: 'the chooser row' },
   );
-  assert.deepEqual(row, { text: 'İçe Aktar', background: LIGHT.paper, focused: true, field: 'none' });
+  assert.deepEqual(row, { text: 'Görsel Seç', background: LIGHT.paper, focused: true, field: 'none' });
 });

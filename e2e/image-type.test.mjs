@@ -21,6 +21,7 @@ import { chooseFileFor, clickText, mainWindow, waitForText } from './lib/ui.mjs'
 import {
   FILE_CHOOSER_ROLE,
   clickInWindow,
+  dialogOfWindow,
   findWindowsWithRole,
   focus,
   keys,
@@ -204,6 +205,8 @@ test('in the shipped program, the gallery\'s add opens GTK\'s file chooser; an i
   // program lags behind can drop keys: then the location is typed again, over
   // what its field holds (Ctrl+L again would close the field).
   const chooser = await waitForFileChooser(display);
+  // It belongs to the window: above it, centred over it.
+  assert.deepEqual(await dialogOfWindow(display, chooser, window), { owned: true, centred: true });
   const chooserShown = async () => (await findWindowsWithRole(display, FILE_CHOOSER_ROLE)).includes(chooser);
   let rounds = 0;
   await waitFor(

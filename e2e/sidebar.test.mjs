@@ -1,6 +1,6 @@
 // The sidebar in the real window, one program for all checks: an import shows
 // only what the host keeps, connections are deleted with real clicks wherever
-// their list is scrolled, relationship badges show whole labels, and every
+// their list is scrolled, the connection rows' columns line up, and every
 // entry stays reachable in the smallest window with a long universe name.
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -94,10 +94,26 @@ const shown = () =>
     });
     return { count: document.querySelector('aside').innerText.match(/\\((\\d+)\\)/)[1], cards, rows };`);
 
-// Every badge drawn now: its text and whether the whole text fits.
+// Every badge drawn now: its text and its tooltip.
 const badges = () =>
   session.execute(`return [...document.querySelectorAll('[data-testid=relation-badge]')]
-    .map((badge) => [badge.textContent, badge.scrollWidth <= badge.clientWidth])`);
+    .map((badge) => [badge.textContent, badge.title])`);
+
+// Where the columns of the drawn rows lie: the distinct left edges of the
+// sources, arrows, targets and badges, the right edges of the delete
+// buttons, and the targets' widths (rows without a badge have none).
+const columns = () =>
+  session.execute(`
+    const rows = [...document.querySelectorAll('[data-testid=connections-list] .absolute > div')];
+    const edges = (pick, side) => [...new Set(rows.map(pick).filter(Boolean).map((element) => Math.round(element.getBoundingClientRect()[side])))];
+    return {
+      sources: edges((row) => row.querySelector('[data-testid=connection-source]'), 'left'),
+      arrows: edges((row) => row.children[1], 'left'),
+      targets: edges((row) => row.querySelector('[data-testid=connection-target]'), 'left'),
+      targetWidths: edges((row) => row.querySelector('[data-testid=connection-target]'), 'width'),
+      badges: edges((row) => row.querySelector('[data-testid=relation-badge]'), 'left'),
+      deletes: edges((row) => row.querySelector('button'), 'right'),
+    };`);
 
 async function scrollListTo(fraction) {
   const box = await list();
@@ -138,10 +154,15 @@ function linkedRecords(prefix, count) {
   return { entities, links };
 }
 
-// The first eleven rows, drawn at the top of the list, carry every known type.
-async function assertWholeBadges(lang) {
+// The first eleven rows, drawn at the top of the list, carry every known
+// type: each badge holds its whole label (cut with an ellipsis where the row
+// lacks room, the whole label then its tooltip), and every column lines up.
+async function assertRowsLineUp(lang) {
   const drawn = (await badges()).slice(0, 11);
-  assert.deepEqual(drawn, LABELS[lang].map((label) => [label, true]));
+  assert.deepEqual(drawn, LABELS[lang].map((label) => [label, label]));
+  const found = await columns();
+  for (const [column, edges] of Object.entries(found)) assert.equal(edges.length, 1, `one ${column} edge: ${JSON.stringify(found)}`);
+  assert.deepEqual(found.targetWidths, [60]);
 }
 
 const linksOnHost = () => dbQuery(profile.database, 'SELECT COUNT(*) AS n FROM links')[0].n;
@@ -187,19 +208,23 @@ test('an import shows what a reload shows: a file the host would not keep whole 
   assert.deepEqual(await shown(), afterImport);
   assert.equal(dbQuery(profile.database, "SELECT COUNT(*) AS n FROM entities WHERE id LIKE 'mixed-%'")[0].n, 0);
 
-  await session.execute('location.reload()');
+  // Reloaded as the browser's own reload does; the driver answers once the
+  // new page has loaded, so what follows reads the new page, not the old one.
+  await session.execute('window.__oldPage = true');
+  await session.command('POST', '/refresh', {});
+  assert.equal(await session.execute('return window.__oldPage ?? false'), false, 'the page was reloaded');
   await waitFor(() => session.execute('return document.querySelectorAll("main article h3").length === 3'), { what: 'the reloaded records' });
   await openConnections();
   assert.deepEqual(await shown(), afterImport);
 });
 
-test('in a scrolled list of 20 connections, "sil" deletes with a real click at the middle, the top and the end; badges show whole labels', async () => {
+test('in a scrolled list of 20 connections, "sil" deletes with a real click at the middle, the top and the end; the rows\' columns line up', async () => {
   await importFile('twenty.json', linkedRecords('row', 20));
   await waitForText(session, 'Bağlantılar (20)');
   await openConnections();
   await waitForHostLinks(24);
   assert.equal(await session.execute('return arguments[0].getBoundingClientRect().height', { [W3C_ELEMENT]: await list() }), 200);
-  await assertWholeBadges('tr');
+  await assertRowsLineUp('tr');
 
   const deleted = [];
   for (const [fraction, count] of [[0.5, 19], [0, 18], [1, 17]]) {
@@ -213,7 +238,7 @@ test('in a scrolled list of 20 connections, "sil" deletes with a real click at t
   for (const row of deleted) assert.ok(!left.includes(row), `${row} is gone`);
 });
 
-test('at 960×600 with the list open and a universe name of several lines, every sidebar entry can be clicked; English badges are whole', async () => {
+test('at 960×600 with the list open and a universe name of several lines, every sidebar entry can be clicked; English rows line up', async () => {
   const longName = 'Kuzeyin Unutulmuş Krallıkları ve Güneyin Yedi Kayıp Şehri Arasındaki Uzun Savaş';
   await clickText(session, '＋ Yeni Evren');
   await session.sendKeys(await session.findCss('[role=dialog] input'), longName);
@@ -266,5 +291,5 @@ test('at 960×600 with the list open and a universe name of several lines, every
   await importFile('eleven.json', linkedRecords('en', 11));
   await waitForText(session, 'Connections (11)');
   await openConnections();
-  await assertWholeBadges('en');
+  await assertRowsLineUp('en');
 });

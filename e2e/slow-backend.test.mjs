@@ -158,7 +158,7 @@ test('while a save runs the form takes no typing, so what it shows is what was s
        return { busy: form.getAttribute('aria-busy'), name: form.querySelector('input[type=text]').matches(':disabled'), submit: form.querySelector('button[type=submit]').matches(':disabled') };`,
     );
   await typeIntoName(' Yıldız');
-  await waitFor(async () => (await busyState()).name, { timeoutMs: 3_000, what: 'the name switched off' }).catch(() => {});
+  await waitFor(async () => (await busyState()).name, { what: 'the name switched off' });
   const busy = await busyState();
   await typeIntoName(' Işık');
   const seenWhileSaving = await shownName(session);
@@ -224,10 +224,10 @@ async function focusUniverseSwitcher(session) {
 async function switchUniverseByKeyboard(session, name) {
   await pressKeys(session, KEY.enter);
   await waitFor(() => session.execute('return document.querySelector("[role=menu]") !== null'), { what: 'the universe menu' });
-  for (let presses = 0; presses < 6; presses += 1) {
-    await pressKeys(session, TAB);
-    if (await session.execute('return document.activeElement?.getAttribute("role") === "menuitem" && document.activeElement.textContent === arguments[0]', name)) break;
-  }
+  const onItem = () =>
+    session.execute('return document.activeElement?.getAttribute("role") === "menuitem" && document.activeElement.textContent === arguments[0]', name);
+  for (let presses = 0; presses < 6 && !(await onItem()); presses += 1) await pressKeys(session, TAB);
+  assert.ok(await onItem(), `Tab reaches the menu's entry ${name}`);
   await pressKeys(session, KEY.enter);
   await waitFor(async () => (await universeTitle(session)) === name, { what: `the universe ${name}` });
 }

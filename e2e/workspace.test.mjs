@@ -132,7 +132,7 @@ test('the new-universe dialog refuses blank names, ignores Escape and the backdr
 
   await clickText(session, '＋ Yeni Evren');
   const dialogOpen = () => session.execute('return document.querySelector("[role=dialog]") !== null');
-  assert.equal(await activeElement(session), 'Evren adı...');
+  await waitFor(async () => (await activeElement(session)) === 'Evren adı...', { what: "the dialog's field focused" });
   await setField(session, '[role=dialog] input', '   ');
   await clickText(session, 'Oluştur');
   await pressKeys(session, KEY.escape);
@@ -162,7 +162,7 @@ test('Ctrl+K focuses the search, but not while a dialog is open; Ctrl+Shift+K do
   await waitFor(() => universeTitle(session), { what: 'the workspace' });
 
   await clickText(session, '＋ Yeni Evren');
-  assert.equal(await activeElement(session), 'Evren adı...');
+  await waitFor(async () => (await activeElement(session)) === 'Evren adı...', { what: "the dialog's field focused" });
   await pressKeys(session, KEY.control, KEY.shift, 'K');
   await pressKeys(session, KEY.control, 'k');
   await sleep(200);

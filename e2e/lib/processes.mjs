@@ -1,6 +1,7 @@
 // Starting and stopping the helper processes of a test: Xvfb and WebKitWebDriver.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { existsSync } from 'node:fs';
 import net from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
 
@@ -60,11 +61,28 @@ export async function stop(child, signal = 'SIGTERM') {
   clearTimeout(timer);
 }
 
-// An X server of our own; Xvfb picks a free display number and writes it to fd 3.
-export async function startXvfb() {
-  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
-  });
+// Display numbers tried for our X servers: far above those that other servers
+// of the machine take (the lowest free one, or counting up from 99), so no
+// other server ever claims, resets or cleans up ours.
+const DISPLAY_FIRST = 1000;
+const DISPLAY_COUNT = 8000;
+const DISPLAY_TRIES = 40;
+
+function displayTaken(number) {
+  return existsSync(`/tmp/.X${number}-lock`) || existsSync(`/tmp/.X11-unix/X${number}`);
+}
+
+// Starts Xvfb on one display number; answers the child once the server
+// accepts clients (it then writes the number to fd 3), or null when the number
+// was taken meanwhile (the server ends at once).
+async function startXvfbOn(number) {
+  // -noreset: the server does not reset (and redo its sockets) whenever its
+  // last client leaves, between one program and the next.
+  const child = spawn(
+    'Xvfb',
+    [`:${number}`, '-displayfd', '3', '-noreset', '-nolisten', 'tcp', '-screen', '0', '1920x1080x24'],
+    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] },
+  );
   own(child);
   let stderr = '';
   child.stderr.on('data', (chunk) => (stderr += chunk));
@@ -76,13 +94,27 @@ export async function startXvfb() {
     if (text.includes('\n')) break;
   }
   clearTimeout(timer);
-  const number = text.trim();
-  if (!/^\d+$/.test(number)) {
-    await stop(child);
-    throw new Error(`Xvfb did not start: ${stderr}`);
+  if (text.trim() === String(number)) return { child, stderr: '' };
+  await stop(child);
+  return { child: null, stderr };
+}
+
+// An X server of our own, on a display number that no other server of the
+// machine uses.
+export async function startXvfb() {
+  const start = DISPLAY_FIRST + Math.floor(Math.random() * DISPLAY_COUNT);
+  let lastError = '';
+  for (let attempt = 0; attempt < DISPLAY_TRIES; attempt += 1) {
+    const number = DISPLAY_FIRST + ((start - DISPLAY_FIRST + attempt) % DISPLAY_COUNT);
+    if (displayTaken(number)) continue;
+    const { child, stderr } = await startXvfbOn(number);
+    if (child) {
+      release(child);
+      return { display: `:${number}`, stop: () => stop(child) };
+    }
+    lastError = stderr;
   }
-  release(child);
-  return { display: `:${number}`, stop: () => stop(child) };
+  throw new Error(`Xvfb did not start: ${lastError}`);
 }
 
 // WebKitWebDriver on a free port; it starts the program itself, with this

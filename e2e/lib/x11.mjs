@@ -190,6 +190,32 @@ export async function waitForFileChooser(display, timeoutMs = 15_000) {
   }
 }
 
+// The window a dialog belongs to (WM_TRANSIENT_FOR), as a decimal id like
+// xdotool's; null when it belongs to none.
+export async function transientFor(display, windowId) {
+  const { stdout } = await run('xprop', ['-id', windowId, 'WM_TRANSIENT_FOR'], { env: { ...process.env, DISPLAY: display }, timeout: 15_000 });
+  const id = /window id # (0x[0-9a-f]+)/i.exec(stdout)?.[1];
+  return id ? String(Number.parseInt(id, 16)) : null;
+}
+
+// A window's place and size on the screen.
+export async function windowBox(display, windowId) {
+  const { stdout } = await xdotool(display, ['getwindowgeometry', '--shell', windowId]);
+  const value = (key) => Number(new RegExp(`^${key}=(-?\\d+)$`, 'm').exec(stdout)?.[1]);
+  return { x: value('X'), y: value('Y'), width: value('WIDTH'), height: value('HEIGHT') };
+}
+
+// Whether a dialog belongs to the main window and lies centred over it (to a
+// few pixels): what the user sees of a dialog of the window.
+export async function dialogOfWindow(display, dialogId, mainId) {
+  const [owner, dialog, main] = await Promise.all([transientFor(display, dialogId), windowBox(display, dialogId), windowBox(display, mainId)]);
+  const offset = (start, size, outerStart, outerSize) => Math.abs(start + size / 2 - (outerStart + outerSize / 2));
+  return {
+    owned: owner === mainId,
+    centred: offset(dialog.x, dialog.width, main.x, main.width) <= 3 && offset(dialog.y, dialog.height, main.y, main.height) <= 3,
+  };
+}
+
 export async function windowName(display, windowId) {
   const { stdout } = await xdotool(display, ['getwindowname', windowId]);
   return stdout.replace(/\n$/, '');

@@ -15,11 +15,11 @@ import {
 const GROUPS = ['app', 'auth', 'sidebar', 'topbar', 'entry', 'detail', 'graph', 'sync', 'entity', 'rel'];
 
 describe('translations', () => {
-  it('has both tables with the same 125 keys in the same order, grouped in order', () => {
+  it('has both tables with the same 130 keys in the same order, grouped in order', () => {
     const tr = Object.keys(translations.tr);
     const en = Object.keys(translations.en);
     expect(Object.keys(translations)).toEqual(['tr', 'en']);
-    expect(tr).toHaveLength(125);
+    expect(tr).toHaveLength(130);
     expect(en).toEqual(tr);
     const groupsInOrder = [...new Set(tr.map((key) => key.split('.')[0]))];
     expect(groupsInOrder).toEqual(GROUPS);

@@ -23,9 +23,11 @@ window.confirm = function confirm(message) {
 )js";
 
 void show_message_box(GtkWindow* owner, const std::string& message, const std::string& title) {
-    // Not modal: the page and the window go on while the box is open.
+    // Belongs to the main window (above it, centred over it, closed with it)
+    // but is not modal: the page and the window go on while the box is open.
     GtkWidget* box = gtk_message_dialog_new(owner, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
                                             GTK_BUTTONS_OK, "%s", message.c_str());
+    gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER_ON_PARENT);
     gtk_window_set_title(GTK_WINDOW(box), title.c_str());
     gtk_window_set_modal(GTK_WINDOW(box), FALSE);
     g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);

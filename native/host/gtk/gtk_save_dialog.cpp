@@ -1,5 +1,6 @@
 #include "host/gtk/gtk_save_dialog.hpp"
 
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -31,13 +32,20 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
 }
 
 // Main thread.
-void show_dialog(const bridge::SaveRequest& request, OpenDialog* open) {
-    // No title and no owner window: the system's default title shows, the
-    // system places it, and it blocks nothing.
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SAVE,
+void show_dialog(GtkWindow* owner, const bridge::SaveRequest& request, OpenDialog* open) {
+    // No title: the system's default shows. It belongs to the main window
+    // (above it, centred over it, closed with it) but is not modal: the
+    // window and the page go on while it is open.
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(nullptr, owner, GTK_FILE_CHOOSER_ACTION_SAVE,
                                                     "_Cancel", GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT,
                                                     nullptr);
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    // Not the process's working folder: the user's documents, or home.
+    const std::filesystem::path start =
+        save_start_folder(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS), g_get_home_dir());
+    if (!start.empty()) gtk_file_chooser_set_current_folder(chooser, start.c_str());
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
 
     gtk_file_chooser_add_filter(chooser, make_file_filter(request));  // takes the floating reference
@@ -59,10 +67,18 @@ GtkFileFilter* make_file_filter(const bridge::SaveRequest& request) {
     return filter;
 }
 
+std::filesystem::path save_start_folder(const char* documents, const char* home) {
+    std::error_code error;
+    for (const char* folder : {documents, home}) {
+        if (folder != nullptr && *folder != '\0' && std::filesystem::is_directory(folder, error)) return folder;
+    }
+    return {};
+}
+
 std::optional<std::filesystem::path> GtkSaveDialog::choose(const bridge::SaveRequest& request) {
     auto* open = new OpenDialog();
     std::future<Choice> choice = open->choice.get_future();
-    run_on_main_thread([request, open] { show_dialog(request, open); });
+    run_on_main_thread([owner = owner_, request, open] { show_dialog(owner, request, open); });
     return choice.get();
 }
 

@@ -3,6 +3,8 @@
 // GTK gives every file chooser) and answer it.
 #pragma once
 
+#include <filesystem>
+
 #include <gtk/gtk.h>
 
 #include "bridge/save_dialog.hpp"
@@ -14,11 +16,22 @@ namespace qv::host::gtk {
 // "evren.json", not "evren.JSON"). A new floating reference.
 GtkFileFilter* make_file_filter(const bridge::SaveRequest& request);
 
+// The folder the save dialog opens in: the user's documents folder (XDG)
+// when one is set and exists, else the home folder. Either may be null.
+std::filesystem::path save_start_folder(const char* documents, const char* home);
+
 class GtkSaveDialog final : public bridge::SaveDialog {
 public:
+    // The dialog belongs to `owner` (the main window): it stays above it,
+    // opens centred over it and closes with it.
+    explicit GtkSaveDialog(GtkWindow* owner) : owner_(owner) {}
+
     // Worker thread: shows the dialog from the main thread and waits for it.
     // The window and other commands go on meanwhile.
     std::optional<std::filesystem::path> choose(const bridge::SaveRequest& request) override;
+
+private:
+    GtkWindow* owner_;
 };
 
 }  // namespace qv::host::gtk

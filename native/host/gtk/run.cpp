@@ -37,7 +37,8 @@ void setup_store(App& app) {
 }
 
 bool handle_command(App& app, bridge::Call call) {
-    static GtkSaveDialog save_dialog;
+    // Made at the first command, when the window exists.
+    static GtkSaveDialog save_dialog(app.window());
     bridge::HostServices services{
         .state = app.try_state<store::AppState>(),
         .save_dialog = &save_dialog,

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,30 @@ TEST(ExportDialog, TheJsonFilterShowsExactlyTheLowerCaseExtension) {
         EXPECT_EQ(gtk_file_filter_filter(filter, &info) == TRUE, shown) << name;
     }
     g_object_unref(filter);
+}
+
+TEST(ExportDialog, OpensInTheDocumentsFolderOrElseHome) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "qv-save-start-test";
+    std::filesystem::remove_all(root);
+    const std::filesystem::path home = root / "home";
+    const std::filesystem::path documents = home / "Belgeler";
+    std::filesystem::create_directories(documents);
+    const std::string missing = (home / "Documents").string();
+    const struct {
+        const char* documents;
+        const char* home;
+        std::filesystem::path opens;
+    } cases[] = {
+        {documents.c_str(), home.c_str(), documents},
+        {missing.c_str(), home.c_str(), home},  // set, but not there
+        {nullptr, home.c_str(), home},
+        {"", home.c_str(), home},
+        {nullptr, nullptr, {}},                 // neither: the dialog's own default
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(save_start_folder(c.documents, c.home), c.opens) << (c.documents ? c.documents : "(none)");
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST(WebViewFolders, FollowTheDataFolderAndTheCacheHome) {

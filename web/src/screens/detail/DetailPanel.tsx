@@ -5,7 +5,7 @@ import { detailBlocks } from './detailBlocks';
 import { addRecordImage, deleteRecord } from './detailActions';
 import { DeleteConfirmation, Header, Section } from './DetailSections';
 import { ImageGallery } from './ImageGallery';
-import { ImportIcon } from '../shared/icons';
+import { PictureIcon } from '../shared/icons';
 import { useChipClicks } from './useChipClicks';
 import { modalOpens, openFileChooser } from '../shared/modalOpening';
 
@@ -17,7 +17,8 @@ export interface DetailPanelProps {
 /**
  * The file chooser row: a button in the page's style that opens the web
  * view's file chooser of a hidden file field (the field's own button is
- * drawn by the engine, in the engine's language), as the sidebar's import does.
+ * drawn by the engine, in the engine's language). It names its own act, so it
+ * is not taken for the sidebar's data import.
  */
 function ImageChooser({ onChoose, lang }: { onChoose: (event: ChangeEvent<HTMLInputElement>) => void; lang: Lang }) {
   const field = useRef<HTMLInputElement>(null);
@@ -32,8 +33,8 @@ function ImageChooser({ onChoose, lang }: { onChoose: (event: ChangeEvent<HTMLIn
         onClick={() => openFileChooser(field.current)}
         className="flex items-center gap-[8px] rounded-[3px] border border-[var(--hairline)] bg-[var(--paper)] px-[12px] py-[6px] text-[12.5px] text-[var(--ink-soft)] transition-colors hover:border-[var(--ink)] hover:text-[var(--ink)]"
       >
-        <ImportIcon size={14} />
-        {translateKey('sidebar.import', lang)}
+        <PictureIcon size={14} />
+        {translateKey('detail.chooseImage', lang)}
       </button>
     </div>
   );
@@ -71,6 +72,7 @@ function RecordDetails({ record, onEdit }: { record: Entity; onEdit: (entity: En
                 key={key}
                 block={block}
                 editDisabled={deleting}
+                lang={lang}
                 onEdit={() => {
                   if (notDeleting()) onEdit(record);
                 }}

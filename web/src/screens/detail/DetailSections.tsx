@@ -1,6 +1,8 @@
 // The blocks of the detail panel, one component per kind of block.
 import type { ReactNode } from 'react';
 import { renderMentions } from '../../mentions';
+import type { Lang } from '../../store';
+import { translateKey } from '../../texts';
 import { TagChips } from '../shared/TagChips';
 import type { DetailBlock, RecordRef } from './detailBlocks';
 import { selectRecord } from './detailActions';
@@ -21,7 +23,7 @@ function RecordChip({ record }: { record: RecordRef }) {
     <span
       role="button"
       tabIndex={0}
-      className="link-chip rounded-[2px] outline-none focus-visible:outline-1 focus-visible:outline-[var(--thread)]"
+      className="link-chip rounded-[2px]"
       onClick={select}
       onKeyDown={(event) => {
         if (event.key !== 'Enter' && event.key !== ' ') return;
@@ -43,14 +45,33 @@ function Row({ label, children }: { label: string; children: ReactNode }) {
   );
 }
 
-export function Header({ block, editDisabled, onEdit, onDelete }: { block: Extract<DetailBlock, { kind: 'header' }>; editDisabled: boolean; onEdit: () => void; onDelete: () => void }) {
+interface HeaderProps {
+  block: Extract<DetailBlock, { kind: 'header' }>;
+  editDisabled: boolean;
+  onEdit: () => void;
+  onDelete: () => void;
+  lang: Lang;
+}
+
+export function Header({ block, editDisabled, onEdit, onDelete, lang }: HeaderProps) {
   return (
     <div className={`relative px-[28px] pb-[20px] pt-[26px] ${RULE}`}>
       <div className="absolute right-[20px] top-[18px] flex gap-[6px]">
-        <button type="button" onClick={onEdit} disabled={editDisabled} className={`${ROUND_BUTTON} text-[var(--ink)] enabled:hover:border-[var(--ink)] disabled:opacity-40`}>
+        <button
+          type="button"
+          onClick={onEdit}
+          disabled={editDisabled}
+          aria-label={translateKey('entry.editRecord', lang)}
+          className={`${ROUND_BUTTON} text-[var(--ink)] enabled:hover:border-[var(--ink)] disabled:opacity-40`}
+        >
           ✎
         </button>
-        <button type="button" onClick={onDelete} className={`${ROUND_BUTTON} text-[var(--thread)] hover:border-[var(--thread)]`}>
+        <button
+          type="button"
+          onClick={onDelete}
+          aria-label={translateKey('detail.delete', lang)}
+          className={`${ROUND_BUTTON} text-[var(--thread)] hover:border-[var(--thread)]`}
+        >
           ✕
         </button>
       </div>

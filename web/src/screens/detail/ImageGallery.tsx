@@ -13,7 +13,8 @@ export interface ImageGalleryProps {
   addDisabled?: boolean;
 }
 
-const TILE = 'aspect-square overflow-hidden rounded-[2px]';
+// Positioned: a shrunk picture lies over its image element.
+const TILE = 'relative aspect-square overflow-hidden rounded-[2px]';
 
 /** A record's images as square thumbnails in three columns; a click opens one in the viewer. */
 export function ImageGallery({ images, onAdd, addDisabled = false }: ImageGalleryProps) {
@@ -31,9 +32,10 @@ export function ImageGallery({ images, onAdd, addDisabled = false }: ImageGaller
             key={index}
             type="button"
             onClick={() => setOpen(index)}
+            aria-label={`${translateKey('detail.images', lang)} ${index + 1}/${images.length}`}
             className={`${TILE} border border-[var(--hairline)] bg-[var(--paper)] transition-opacity hover:opacity-85`}
           >
-            <GalleryImage key={src} src={src} className="h-full w-full object-cover" placeholderClassName="h-full w-full" iconSize={22} />
+            <GalleryImage key={src} src={src} fit="cover" className="h-full w-full object-cover" placeholderClassName="h-full w-full" iconSize={22} />
           </button>
         ))}
         {onAdd && (
@@ -42,6 +44,7 @@ export function ImageGallery({ images, onAdd, addDisabled = false }: ImageGaller
             data-testid="add-image"
             onClick={onAdd}
             disabled={addDisabled}
+            aria-label={translateKey('detail.addImage', lang)}
             className={`${TILE} flex items-center justify-center border border-dashed border-[var(--hairline)] text-[var(--ink-soft)] transition-colors enabled:hover:border-[var(--ink)] enabled:hover:text-[var(--ink)] disabled:opacity-40`}
           >
             <PlusIcon size={18} />

@@ -112,9 +112,12 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
             {type === 'character' && (
               <>
                 <div>
-                  <FieldLabel htmlFor={`${ids}-status`}>{t('entry.status')}</FieldLabel>
+                  <FieldLabel htmlFor={`${ids}-status`} id={`${ids}-status-label`}>
+                    {t('entry.status')}
+                  </FieldLabel>
                   <DropDown
                     id={`${ids}-status`}
+                    labelledBy={`${ids}-status-label`}
                     value={fields.status}
                     options={statusChoices(editEntity).map((status) => ({ value: status, label: statusLabel(status, lang) }))}
                     onChange={setField('status')}

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import type { Entity, Lang } from '../../store';
 import { RELATION_TYPES, relationLabel, translateKey } from '../../texts';
-import { FIELD_CLASS } from './FieldLabel';
+import { WholePlaceholderField } from './FieldLabel';
 import { RecordOptions } from './RecordOptions';
 import { directionMark, searchMatches, withoutRow, type RelationshipRow } from './relationshipRows';
 import { DropDown } from '../shared/DropDown';
@@ -65,15 +65,11 @@ export function RelationshipEditor({ rows, onRowsChange, entities, editedId, lan
           ))}
         </ul>
       )}
+      {/* Each field is at least 140px wide and never narrower than its whole
+          placeholder; the line wraps when narrow. */}
       <div className="flex flex-wrap gap-2">
-        <div className="relative min-w-[140px] flex-1">
-          <input
-            type="text"
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-            placeholder={translateKey('entry.searchRecord', lang)}
-            className={FIELD_CLASS}
-          />
+        <div className="relative flex-1">
+          <WholePlaceholderField placeholder={translateKey('entry.searchRecord', lang)} value={search} onChange={setSearch} />
           {matches.length > 0 && <RecordOptions records={matches} lang={lang} maxHeight={160} onChoose={choose} testId="relationship-matches" />}
         </div>
         <DropDown
@@ -83,13 +79,9 @@ export function RelationshipEditor({ rows, onRowsChange, entities, editedId, lan
           ariaLabel={translateKey('entry.relationships', lang)}
           className="rounded-[3px] border border-[var(--hairline)] bg-[var(--paper)] py-2 pl-2.5 pr-2.5 text-[13px] text-[var(--ink)]"
         />
-        <input
-          type="text"
-          value={label}
-          onChange={(event) => setLabel(event.target.value)}
-          placeholder={translateKey('entry.description', lang)}
-          className={`${FIELD_CLASS} !w-[140px]`}
-        />
+        <div className="shrink-0">
+          <WholePlaceholderField placeholder={translateKey('entry.description', lang)} value={label} onChange={setLabel} />
+        </div>
       </div>
     </div>
   );

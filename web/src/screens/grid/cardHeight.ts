@@ -22,6 +22,9 @@ const estimated = new WeakMap<Entity, Measured>();
 // and the space below the alias line (12).
 const FIXED = 2 + 9 + 12 + 16 + 14.25 + 4 + 4 + 12;
 const NAME_LINE = 23.75; // 19 px, leading-tight
+/** A card shows at most this many lines of the name and of the alias line. */
+export const NAME_MAX_LINES = 3;
+export const ALIAS_MAX_LINES = 2;
 const ALIAS_LINE = 18.75; // 12.5 px at line height 1.5
 const TAG_ROW = 19; // 10 px mono at 1.5, 1 px padding and border above and below
 const TAG_GAP = 6;
@@ -78,8 +81,8 @@ function tagRows(tags: readonly string[], width: number): number {
 /** A guess at a card's height before it has been drawn. */
 export function estimateCardHeight(entity: Entity, columnWidth: number, lang: Lang): number {
   const inner = Math.max(1, columnWidth - SIDE);
-  const name = Math.max(1, wrappedLines(String(entity.name ?? ''), inner, NAME_ADVANCE));
-  const alias = wrappedLines(aliasLine(entity, lang), inner, ALIAS_ADVANCE);
+  const name = Math.min(NAME_MAX_LINES, Math.max(1, wrappedLines(String(entity.name ?? ''), inner, NAME_ADVANCE)));
+  const alias = Math.min(ALIAS_MAX_LINES, wrappedLines(aliasLine(entity, lang), inner, ALIAS_ADVANCE));
   const tags = Array.isArray(entity.tags) ? tagRows(entity.tags, inner) : 0;
   const tagBlock = tags === 0 ? 0 : tags * TAG_ROW + (tags - 1) * TAG_GAP;
   return FIXED + name * NAME_LINE + alias * ALIAS_LINE + tagBlock;

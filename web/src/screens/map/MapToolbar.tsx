@@ -1,3 +1,4 @@
+import { useId } from 'react';
 import type { Lang } from '../../store';
 import { ENTITY_COLORS, ENTITY_TYPES, entityTypeLabel, translateKey } from '../../texts';
 import { ALL, type MapFilters } from './core/visible';
@@ -20,9 +21,12 @@ const FILTER_ACTIVE = 'border-transparent text-[var(--card)]';
 /** Type filter, tag chooser, node search and, at the right end, the link-mode toggle. */
 export function MapToolbar({ filters, onFilters, tags, linkModeOn, onToggleLinkMode, lang }: MapToolbarProps) {
   const t = (key: string) => translateKey(key, lang);
+  const captionId = useId();
   return (
     <div className="flex flex-wrap items-center gap-[12px] border-b border-[var(--hairline)] bg-[var(--paper-deep)] px-[30px] py-[10px]">
-      <span className="font-mono text-[10px] uppercase tracking-[0.08em] text-[var(--ink-soft)]">{t('graph.filter')}</span>
+      <span id={captionId} className="font-mono text-[10px] uppercase tracking-[0.08em] text-[var(--ink-soft)]">
+        {t('graph.filter')}
+      </span>
       <div className="flex flex-wrap gap-[6px]">
         {[ALL, ...ENTITY_TYPES].map((type) => {
           const active = filters.type === type;
@@ -44,6 +48,7 @@ export function MapToolbar({ filters, onFilters, tags, linkModeOn, onToggleLinkM
           value={filters.tag}
           options={[{ value: ALL, label: t('graph.allTags') }, ...tags.map((tag) => ({ value: tag, label: tag }))]}
           onChange={(tag) => onFilters({ ...filters, tag })}
+          labelledBy={captionId}
           className={`${FIELD} max-w-[220px] text-[var(--ink)]`}
           listClassName="font-mono text-[11px]"
         />

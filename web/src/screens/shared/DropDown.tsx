@@ -20,6 +20,9 @@ interface DropDownProps {
   listClassName?: string;
   /** For a `<label htmlFor>`. */
   id?: string;
+  /** The id of the visible label that names the control and its open list. */
+  labelledBy?: string;
+  /** The name of the control and its list when no visible label names them. */
   ariaLabel?: string;
   disabled?: boolean;
 }
@@ -37,7 +40,7 @@ const TYPE_AHEAD_MS = 500;
  * it. The list is placed in the window's coordinates, so no scrolling box
  * around the control cuts it off.
  */
-export function DropDown({ value, options, onChange, className, listClassName = 'text-[13px]', id, ariaLabel, disabled = false }: DropDownProps) {
+export function DropDown({ value, options, onChange, className, listClassName = 'text-[13px]', id, labelledBy, ariaLabel, disabled = false }: DropDownProps) {
   const ownId = useId();
   const listId = `${ownId}-list`;
   const optionId = (index: number) => `${ownId}-option-${index}`;
@@ -174,7 +177,8 @@ export function DropDown({ value, options, onChange, className, listClassName = 
         type="button"
         disabled={disabled}
         role="combobox"
-        aria-label={ariaLabel}
+        aria-labelledby={labelledBy}
+        aria-label={labelledBy === undefined ? ariaLabel : undefined}
         aria-haspopup="listbox"
         aria-expanded={open}
         aria-controls={open ? listId : undefined}
@@ -209,7 +213,8 @@ export function DropDown({ value, options, onChange, className, listClassName = 
           id={listId}
           role="listbox"
           tabIndex={-1}
-          aria-label={ariaLabel}
+          aria-labelledby={labelledBy}
+          aria-label={labelledBy === undefined ? ariaLabel : undefined}
           // The focus stays on the button, so its keys keep working.
           onMouseDown={(event) => event.preventDefault()}
           style={{ visibility: 'hidden' }}
@@ -220,7 +225,8 @@ export function DropDown({ value, options, onChange, className, listClassName = 
               key={`${index}:${option.value}`}
               id={optionId(index)}
               role="option"
-              aria-selected={index === chosen}
+              // Selection follows the option the user moves to, so it is announced.
+              aria-selected={index === active}
               onMouseMove={() => index !== active && setActive(index)}
               onClick={() => choose(index)}
               className={`cursor-pointer px-3 py-1.5 [overflow-wrap:anywhere] ${index === active ? 'bg-[var(--paper)]' : ''} ${index === chosen ? 'font-semibold' : ''}`}

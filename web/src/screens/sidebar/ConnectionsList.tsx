@@ -1,6 +1,6 @@
 import { useMemo, useState } from 'react';
 import { useAppStore, type Lang } from '../../store';
-import { isRelationType, relationBadgeColor, relationLabel, translateKey } from '../../texts';
+import { relationBadgeColor, relationLabel, translateKey } from '../../texts';
 import { connectionRows, type ConnectionRow } from './sidebarModel';
 import { deleteConnection } from './sidebarActions';
 import { SCROLL_AREA } from './sidebarStyles';
@@ -14,28 +14,30 @@ const OVERSCAN = 6;
 function ConnectionLine({ row, lang }: { row: ConnectionRow; lang: Lang }) {
   const { link } = row;
   const type = link.relationshipType;
-  // Every source name takes its full 60 px, so the arrows and the target
-  // names line up. A target name gives way when the badge and the delete
-  // button need the room, and so does a long unknown type's badge (an import
-  // can hold any text), each down to a few characters; a known type's badge
-  // always shows its whole label. Names are isolated for direction, so one
+  // Source and target names each take their full 60 px, so every row's
+  // columns line up whatever its badge: the arrows, the targets and the
+  // badges start at one place, the delete buttons end at one place. A badge
+  // gives way with an ellipsis when the row lacks room for its whole label,
+  // which then shows as its tooltip. Names are isolated for direction, so one
   // written right to left cannot reorder the row.
+  const label = type === undefined ? '' : relationLabel(type, lang);
   return (
-    <div className="flex items-center gap-1 px-[6px] text-[11px] text-[var(--ink)]" style={{ height: ROW_HEIGHT }}>
+    <div className="flex items-center gap-[3px] px-[4px] text-[11px] text-[var(--ink)]" style={{ height: ROW_HEIGHT }}>
       <span data-testid="connection-source" className="w-[60px] shrink-0 truncate">
         <bdi>{row.sourceName}</bdi>
       </span>
       <span className="shrink-0 text-[var(--ink-soft)]">→</span>
-      <span data-testid="connection-target" className="min-w-[20px] basis-[60px] truncate">
+      <span data-testid="connection-target" className="w-[60px] shrink-0 truncate">
         <bdi>{row.targetName}</bdi>
       </span>
       {type !== undefined && (
         <span
           data-testid="relation-badge"
-          className={`max-w-[64px] truncate rounded-[2px] px-1 font-mono text-[9px] text-[var(--card)] ${isRelationType(type) ? 'shrink-0' : 'min-w-[20px]'}`}
+          title={label}
+          className="min-w-0 truncate rounded-[2px] px-[3px] font-mono text-[9px] text-[var(--card)]"
           style={{ background: relationBadgeColor(type) }}
         >
-          <bdi>{relationLabel(type, lang)}</bdi>
+          <bdi>{label}</bdi>
         </span>
       )}
       <button

@@ -9,7 +9,27 @@ import { ExportIcon, ImportIcon, LogoutIcon, MoonIcon, SunIcon } from '../shared
 import { runExport, runImport } from '../transfer/exportImport';
 import { openFileChooser } from '../shared/modalOpening';
 import { logOut } from './sidebarActions';
+import { leadingSign } from './sidebarModel';
 import { FOOT_ENTRY, FOOT_ENTRY_ALERT, STEADY_SCROLL_AREA, rowClass } from './sidebarStyles';
+
+/**
+ * A foot entry's text whose leading sign stands in the icon's column, so its
+ * words start where the others' do. One run of text, so it reads (and is
+ * found) as the whole text: the blank between sign and words takes no room.
+ */
+function SignedLabel({ text }: { text: string }) {
+  const parts = leadingSign(text);
+  if (!parts) return <>{text}</>;
+  return (
+    <span>
+      <span aria-hidden="true" className="inline-block w-[14px] text-center">
+        {parts.sign}
+      </span>
+      <span className="text-[0px]"> </span>
+      <span className="ml-[10px]">{parts.words}</span>
+    </span>
+  );
+}
 
 /** The workspace's left column: universes, record types, map, connections, file, theme, log-out. */
 export function Sidebar() {
@@ -69,7 +89,7 @@ export function Sidebar() {
         </button>
         <input ref={fileField} type="file" accept=".json" className="hidden" onChange={onFileChosen} data-testid="import-file" />
         <button type="button" onClick={() => setDialogOpen(true)} className={FOOT_ENTRY}>
-          {t('sidebar.newUniverse')}
+          <SignedLabel text={t('sidebar.newUniverse')} />
         </button>
       </div>
       <div className="shrink-0 border-t border-[var(--hairline)] py-2">

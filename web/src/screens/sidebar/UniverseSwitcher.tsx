@@ -37,7 +37,7 @@ export function UniverseSwitcher({ onNewUniverse }: { onNewUniverse: () => void 
                 type="button"
                 role="menuitem"
                 onClick={() => choose(universe)}
-                className={`block w-full truncate px-4 py-2 text-left text-[13.5px] ${
+                className={`focus-inset block w-full truncate px-4 py-2 text-left text-[13.5px] ${
                   current ? 'bg-[var(--paper)] font-semibold text-[var(--ink)]' : 'text-[var(--ink-soft)] hover:text-[var(--ink)]'
                 }`}
               >
@@ -52,7 +52,7 @@ export function UniverseSwitcher({ onNewUniverse }: { onNewUniverse: () => void 
               setMenuOpen(false);
               onNewUniverse();
             }}
-            className="block w-full border-t border-[var(--hairline)] px-4 py-2 text-left text-[13.5px] text-[var(--thread)]"
+            className="focus-inset block w-full border-t border-[var(--hairline)] px-4 py-2 text-left text-[13.5px] text-[var(--thread)]"
           >
             {translateKey('sidebar.newUniverse', lang)}
           </button>

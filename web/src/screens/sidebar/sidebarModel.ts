@@ -28,3 +28,14 @@ export function connectionRows(entities: readonly Entity[], links: readonly Link
     targetName: names.get(link.targetId) ?? '?',
   }));
 }
+
+/**
+ * A text that starts with a sign and a blank ("＋ Yeni Evren"), split into
+ * the sign and the words, so the sign can stand where other entries have
+ * their icon; null for a text that does not.
+ */
+export function leadingSign(text: string): { sign: string; words: string } | null {
+  const match = /^(\S) (\S.*)$/su.exec(text);
+  if (!match || /[\p{L}\p{N}]/u.test(match[1]!)) return null;
+  return { sign: match[1]!, words: match[2]! };
+}

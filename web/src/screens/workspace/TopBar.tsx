@@ -33,7 +33,7 @@ export function TopBar() {
 
   return (
     <header className="flex items-center gap-[14px] border-b border-[var(--hairline)] bg-[var(--paper)] px-[30px] py-[18px]">
-      <label className="flex min-w-0 max-w-[420px] shrink grow-0 basis-[420px] items-center gap-2 rounded-[3px] border border-[var(--hairline)] bg-[var(--card)] px-3 py-[7px] text-[var(--ink-soft)]">
+      <label className="flex min-w-0 max-w-[420px] shrink grow-0 basis-[420px] items-center gap-2 rounded-[3px] border border-[var(--hairline)] bg-[var(--card)] px-3 py-[7px] text-[var(--ink-soft)] focus-within:border-[var(--thread)]">
         <SearchIcon size={14} />
         <input
           ref={searchField}

@@ -418,7 +418,7 @@ describe('image upload', () => {
     const field = panel()!.querySelector<HTMLInputElement>('input[type=file]')!;
     const opened = vi.spyOn(field, 'click').mockImplementation(() => undefined);
     const button = panel()!.querySelector<HTMLButtonElement>('[data-testid=choose-image]')!;
-    expect([button.textContent, document.activeElement === button, field.className]).toEqual(['İçe Aktar', true, 'hidden']);
+    expect([button.textContent, document.activeElement === button, field.className]).toEqual(['Görsel Seç', true, 'hidden']);
     await click(button);
     expect(opened).toHaveBeenCalledTimes(1);
     await choose(png());

@@ -32,6 +32,14 @@ describe('card heights', () => {
     );
   });
 
+  it('counts at most three lines of a name and two of an alias line, as the card cuts them', () => {
+    const threeLines = estimateCardHeight(record({ name: 'Aren Vale of the Salt Marshes and the Iron Crown of the North Sea' }), 240, 'en');
+    const huge = estimateCardHeight(record({ name: 'X'.repeat(10_000), data: { aliases: ['Y'.repeat(5_000)] } }), 240, 'en');
+    const plain = estimateCardHeight(record(), 240, 'en');
+    expect(huge).toBeLessThan(plain + 2 * 23.75 + 2 * 18.75 + 1);
+    expect(huge).toBeGreaterThanOrEqual(threeLines);
+  });
+
   it('keeps a measured height per record, width and language', () => {
     const entity = record();
     const guess = cardHeight(entity, 280, 'en');

@@ -137,6 +137,26 @@ describe('DropDown', () => {
     expect(changes).toEqual([]);
   });
 
+  it('names the control and its open list by a visible label, and marks the option moved to as selected', async () => {
+    const container = await render(
+      <>
+        <span id="caption">Filtrele:</span>
+        <DropDown value="child" options={OPTIONS} onChange={() => undefined} labelledBy="caption" ariaLabel="unused" className="border" />
+      </>,
+    );
+    const control = container.querySelector<HTMLButtonElement>('[role=combobox]')!;
+    await click(control);
+    const named = (element: Element) => [element.getAttribute('aria-labelledby'), element.getAttribute('aria-label')];
+    expect([named(control), named(list(control)!)]).toEqual([
+      ['caption', null],
+      ['caption', null],
+    ]);
+    await press(control, 'ArrowDown');
+    const selected = [...list(control)!.querySelectorAll('[role=option]')].filter((option) => option.getAttribute('aria-selected') === 'true');
+    expect(selected.map((option) => option.id)).toEqual([control.getAttribute('aria-activedescendant')]);
+    expect(selected[0]!.textContent).toBe('Müttefik');
+  });
+
   it('is named by its label and shows a value that is not among its options as it is', async () => {
     const { container, control } = await setup('unknown-kind');
     expect(control.textContent).toBe('unknown-kind');

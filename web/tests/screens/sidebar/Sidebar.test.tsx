@@ -6,6 +6,7 @@ import { invoke, loadLocalPersist, type HostWrite } from '../../../src/host';
 import { loadCloudApi } from '../../../src/cloud';
 import { Sidebar } from '../../../src/screens/sidebar/Sidebar';
 import { whenModalOpens } from '../../../src/screens/shared/modalOpening';
+import { leadingSign } from '../../../src/screens/sidebar/sidebarModel';
 import { byText, cleanup, click, render, settle, submit, typeInto } from '../dom';
 import { answerHost, commandsSent, entityRow } from '../hostMock';
 
@@ -366,5 +367,24 @@ describe('import', () => {
     expect(store().entities).toEqual([]);
     expect(commandsSent()).toEqual([]);
     expect(writes).toEqual([]);
+  });
+});
+
+describe('foot entries', () => {
+  it.each([
+    ['\uFF0B Yeni Evren', { sign: '\uFF0B', words: 'Yeni Evren' }],
+    ['\uFF0B New Universe', { sign: '\uFF0B', words: 'New Universe' }],
+    ['Dışa Aktar', null],
+    ['A b', null],
+    ['\uFF0B', null],
+  ])('%j starts with a sign that stands in the icon\'s place: %j', (text, parts) => {
+    expect(leadingSign(text)).toEqual(parts);
+  });
+
+  it('shows the new-universe entry with its sign in the icon\'s column and its whole text', async () => {
+    const container = await render(<Sidebar />);
+    const entry = [...container.querySelectorAll('aside button')].find((button) => button.textContent === '\uFF0B Yeni Evren')!;
+    const sign = entry.querySelector('[aria-hidden=true]')!;
+    expect([sign.textContent, sign.className.includes('w-[14px]')]).toEqual(['\uFF0B', true]);
   });
 });
