@@ -299,6 +299,27 @@ describe('the cloud module', () => {
     await cloud.createEntity(toCloudRow(record, 'user-1'));
     expect(await rows('entities')).toHaveLength(1);
   });
+
+  it('tells of every write the backend takes, of any kind, and of no refused one', async () => {
+    vi.stubEnv('VITE_QUORVANE_CLOUD_URL', standin.url);
+    vi.stubEnv('VITE_QUORVANE_CLOUD_KEY', KEY);
+    vi.resetModules();
+    const { whenBackendTakesAWrite } = await import('../src/cloud/backendTaken');
+    const { loadCloudApi } = await import('../src/cloud/loadCloudApi');
+    const cloud = await loadCloudApi();
+    const told = vi.fn();
+    whenBackendTakesAWrite(told);
+    await cloud.createUniverse('World', USER_ID);
+    await cloud.createEntity(toCloudRow(record, USER_ID));
+    await expect(cloud.createEntity(toCloudRow(record, USER_ID))).rejects.toMatchObject({ code: '23505' });
+    const link = { sourceId: record.id, targetId: RECORD_ID };
+    expect(await cloud.insertCloudLink(link)).toBeNull();
+    expect(await cloud.insertCloudLink(link)).toMatchObject({ code: '23505' }); // the pair is there: done
+    await failNext([{ method: 'POST', path: '/rest/v1/links', times: 1 }]);
+    expect(await cloud.insertCloudLink({ sourceId: record.id, targetId: USER_ID })).not.toBeNull();
+    await cloud.deleteEntity(record.id);
+    expect(told).toHaveBeenCalledTimes(5);
+  });
 });
 
 describe('stand-in', () => {

@@ -284,6 +284,24 @@ describe('the outbox against a backend that is slow, refuses or is away', () => 
     expect(status()).toEqual(['synced', 0]);
   });
 
+  it('the link rows of a save made while the backend was away follow its record when it is back', async () => {
+    const links = [{ sourceId: 'c', targetId: 'd', relationshipType: 'ally', relationshipLabel: '' }, { sourceId: 'c', targetId: 'e' }];
+    const row = toCloudRow(record('c', 'Cem'), USER);
+    const send = async (api: typeof backend.api) => {
+      await api.createEntity(row);
+      for (const link of links) await api.insertCloudLink(link);
+    };
+    backend.state.down = true;
+    expect(await mirrorRecordWrite({ entityId: 'c', action: 'create', payload: recordPayload(record('c', 'Cem')), links }, send, deps)).toBe(false);
+    expect(loadSyncQueue()[0]).toMatchObject({ entityId: 'c', userId: USER, links });
+    expect(backend.api.insertCloudLink).not.toHaveBeenCalled();
+    backend.state.down = false;
+    await replayOutbox(deps);
+    expect(backend.names()).toEqual({ c: 'Cem' });
+    expect(vi.mocked(backend.api.insertCloudLink).mock.calls.map(([link]) => link)).toEqual(links);
+    expect(loadSyncQueue()).toEqual([]);
+  });
+
   it('a write that succeeds sends the changes still waiting', async () => {
     saveSyncQueue([entry('a1', 'z', 'update', USER, 'Zeki')]);
     await save('create', record('n', 'New'));

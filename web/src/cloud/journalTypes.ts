@@ -1,4 +1,4 @@
-import type { Entity } from '../store';
+import type { Entity, Link } from '../store';
 
 // The change journal's shapes, shared by the storage, the compaction and the
 // outbox that sends it.
@@ -24,7 +24,8 @@ export type ChangePayload = RecordPayload | { id: string };
 /**
  * One journal entry, keys in this order. `userId` names the account that made
  * the change, which alone may send it; entries written before it was kept
- * have none.
+ * have none. `links` are the link rows the change sends after the record (a
+ * save's mentions and rows), so that a replay sends them too.
  */
 export interface QueuedChange {
   id: string;
@@ -34,9 +35,10 @@ export interface QueuedChange {
   retries: number;
   createdAt: string;
   userId?: string;
+  links?: Link[];
 }
 
-export type NewChange = Pick<QueuedChange, 'id' | 'entityId' | 'action' | 'payload' | 'userId'>;
+export type NewChange = Pick<QueuedChange, 'id' | 'entityId' | 'action' | 'payload' | 'userId' | 'links'>;
 
 /** What the compaction reads of an entry. */
 export interface JournalEntry {

@@ -67,6 +67,15 @@ export function addToOutbox(change: NewChange & { userId: string }): AddedChange
   return { entry, earlier: earlierOfRecord(next, entry.id) };
 }
 
+/**
+ * Appends changes of the signed-in account in one go, after taking out the
+ * entries they make needless, compacting once. Never throws.
+ */
+export function addAllToOutbox(changes: readonly (NewChange & { userId: string })[], superseded: Iterable<string> = []): void {
+  const before = withoutEntries(outboxEntries(), new Set(superseded));
+  keep(compactJournal([...before, ...changes.map(journalEntry)]));
+}
+
 export function isInOutbox(entryId: string): boolean {
   return outboxEntries().some((entry) => idOf(entry) === entryId);
 }

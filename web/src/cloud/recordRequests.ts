@@ -2,7 +2,7 @@ import type { Entity } from '../store';
 import type { CloudApi } from './client';
 import type { ChangeAction } from './journalTypes';
 import { fallbackRequest, type SendableChange } from './outboxRules';
-import { toCloudRow } from './rows';
+import { isLinkInsertDone, toCloudRow } from './rows';
 import type { CloudEntityRow } from './types';
 
 // A record's row is written whether or not the backend holds it yet: a change
@@ -37,7 +37,10 @@ export function withRowFallbacks(api: CloudApi): CloudApi {
   };
 }
 
-/** Sends a waiting change again, for the account that made it. */
+/**
+ * Sends a waiting change again, for the account that made it: the record's
+ * request, then the link rows it carries, as its first send did.
+ */
 export async function sendQueuedChange(api: CloudApi, change: SendableChange): Promise<void> {
   if (change.action === 'delete') {
     await api.deleteEntity(change.entityId);
@@ -46,4 +49,8 @@ export async function sendQueuedChange(api: CloudApi, change: SendableChange): P
   const row = toCloudRow(change.payload as Entity, change.userId);
   if (change.action === 'create') await createOrOverwrite(api, row);
   else await updateOrCreate(api, change.entityId, row);
+  for (const link of Array.isArray(change.links) ? change.links : []) {
+    const error = await api.insertCloudLink(link);
+    if (!isLinkInsertDone(error)) console.error('Link error:', error);
+  }
 }

@@ -1,5 +1,6 @@
 import { useAppStore, type AppStore } from '../store';
 import type { CloudApi } from './client';
+import { whenBackendTakesAWrite } from './backendTaken';
 import { loadCloudApi } from './loadCloudApi';
 import { dropUnsendable, isInOutbox, showOutboxState, takeFromOutbox, waitingEntries } from './outbox';
 import { neverReached, type SendableChange } from './outboxRules';
@@ -79,3 +80,16 @@ export function replayOutbox(deps: ReplayDeps = {}): Promise<void> {
   });
   return running;
 }
+
+// A write the backend took, of any kind, says it is back: the changes that
+// wait go after it. The writes of a moment (an import's links) ask once.
+const AFTER_TAKEN_MS = 1_000;
+let asked = false;
+whenBackendTakesAWrite(() => {
+  if (asked) return;
+  asked = true;
+  setTimeout(() => {
+    asked = false;
+    void replayOutbox();
+  }, AFTER_TAKEN_MS);
+});

@@ -38,7 +38,7 @@ export function saveSyncQueue(queue: readonly QueuedChange[]): void {
   window.localStorage.setItem(SYNC_QUEUE_KEY, JSON.stringify(queue));
 }
 
-/** A change as the journal holds it: its members in order, the account last when known. */
+/** A change as the journal holds it: its members in order, then the account and the link rows when known. */
 export function journalEntry(change: NewChange): QueuedChange {
   const entry: QueuedChange = {
     id: change.id,
@@ -49,6 +49,7 @@ export function journalEntry(change: NewChange): QueuedChange {
     createdAt: nowIso(),
   };
   if (change.userId !== undefined) entry.userId = change.userId;
+  if (change.links !== undefined && change.links.length > 0) entry.links = change.links;
   return entry;
 }
 

@@ -1,4 +1,4 @@
-import { useAppStore, type AppStore } from '../store';
+import { useAppStore, type AppStore, type Link } from '../store';
 import { newUuid } from '../util/ids';
 import type { CloudApi } from './client';
 import type { ChangeAction, ChangePayload } from './journalTypes';
@@ -12,6 +12,8 @@ export interface RecordWrite {
   entityId: string;
   action: ChangeAction;
   payload: ChangePayload;
+  /** The link rows `send` inserts after the record, kept with the change for a replay. */
+  links?: readonly Link[];
 }
 
 export interface RecordWriteDeps {
@@ -38,7 +40,14 @@ export async function mirrorRecordWrite(
   const store = deps.store ?? useAppStore;
   const user = store.getState().auth.user;
   const added = user
-    ? addToOutbox({ id: newUuid(), entityId: write.entityId, action: write.action, payload: write.payload, userId: user.id })
+    ? addToOutbox({
+        id: newUuid(),
+        entityId: write.entityId,
+        action: write.action,
+        payload: write.payload,
+        userId: user.id,
+        links: write.links ? [...write.links] : undefined,
+      })
     : null;
   showOutboxState(store);
   const succeeded = await inRecordOrder(write.entityId, async () => {

@@ -120,7 +120,7 @@ export async function saveRecord(form: EditorForm, target: SaveTarget, deps: Sav
   if (!user) return ENDED;
   const row = toCloudRow(record, user.id);
   await mirrorRecordWrite(
-    { entityId: record.id, action: edited ? 'update' : 'create', payload: recordPayload(record) },
+    { entityId: record.id, action: edited ? 'update' : 'create', payload: recordPayload(record), links: plan.cloudLinks },
     async (api) => {
       if (edited) await api.updateEntity(record.id, row);
       else await api.createEntity(row);

@@ -122,9 +122,6 @@ export async function runImport(file: File): Promise<void> {
     latest.setEntities(entities);
     latest.setLinks(links);
   }
-  try {
-    if (user && universe) await sendImportToCloud(entities, links, user.id, universe.id);
-  } catch {
-    alertText('sidebar.fileError');
-  }
+  // What the backend does not take waits in the outbox; the status line tells it.
+  if (user && universe) await sendImportToCloud(entities, links, user.id, universe.id);
 }

@@ -317,10 +317,11 @@ describe('import', () => {
     expect(window.alert).not.toHaveBeenCalled();
   });
 
-  it('stops the backend writes at a failed record and says the file could not be read', async () => {
+  it('stops the backend writes at a failed record and leaves the file waiting for the backend, without a message', async () => {
     cloud.createEntity!.mockRejectedValue({ code: '', message: 'offline' });
     await importText(goodFile);
-    expect(window.alert).toHaveBeenCalledWith('Dosya okunamadı.');
+    expect(window.alert).not.toHaveBeenCalled();
+    expect(useAppStore.getState().syncStatus).toBe('offline');
     expect(cloud.createEntity).toHaveBeenCalledTimes(1);
     expect(cloud.insertCloudLink).not.toHaveBeenCalled();
     expect(store().entities).toEqual(fileRecords);

@@ -58,12 +58,32 @@ describe('the import\'s backend writes', () => {
     expect(loadSyncQueue()).toEqual([]);
   });
 
-  it('stop at the first record the backend does not take, keeping its waiting changes', async () => {
-    saveSyncQueue([waiting('w1', 'x', 'X offline')]);
-    backend.state.refused.add('x');
-    await expect(sendImportToCloud([record('x', 'X file'), record('n', 'New')], [{ sourceId: 'x', targetId: 'n' }], USER.id, 'cur')).rejects.toMatchObject({ code: '42501' });
-    expect(backend.log).toEqual(['create x X file']);
+  it('leave what the backend did not take in the outbox as the host holds it, with its links, in place of what waited before', async () => {
+    saveSyncQueue([waiting('w1', 'n', 'N offline'), waiting('w2', 'x', 'X offline')]);
+    const links = [{ sourceId: 'x', targetId: 'n' }, { sourceId: 'n', targetId: 'x', relationshipType: 'ally' }];
+    backend.state.holding = ['create n'];
+    const imported = sendImportToCloud([record('x', 'X file'), record('n', 'New'), record('p', 'Plain')], links, USER.id, 'cur');
+    await vi.waitFor(() => expect(backend.held()).toBe(1));
+    backend.state.down = true;
+    backend.releaseAll();
+    await imported;
+    expect(backend.names()).toEqual({ x: 'X file' });
     expect(backend.api.insertCloudLink).not.toHaveBeenCalled();
-    expect(loadSyncQueue().map((entry) => entry.id)).toEqual(['w1']);
+    // x is on the backend but its link is not; n and p are not there at all.
+    expect(loadSyncQueue().map(({ entityId, action, links: sent }) => [entityId, action, sent])).toEqual([
+      ['x', 'update', [links[0]]],
+      ['n', 'update', [links[1]]],
+      ['p', 'update', undefined],
+    ]);
+    expect(loadSyncQueue().every((entry) => (entry.payload as { universeId: string }).universeId === 'cur')).toBe(true);
+    expect([useAppStore.getState().syncStatus, useAppStore.getState().pendingCount]).toEqual(['offline', 3]);
+
+    backend.state.down = false;
+    await replayOutbox();
+    expect(backend.names()).toEqual({ x: 'X file', n: 'New', p: 'Plain' });
+    expect(vi.mocked(backend.api.insertCloudLink).mock.calls.map(([link]) => link)).toEqual(links);
+    expect(backend.log.some((line) => line.includes('offline'))).toBe(false);
+    expect(loadSyncQueue()).toEqual([]);
+    expect([useAppStore.getState().syncStatus, useAppStore.getState().pendingCount]).toEqual(['synced', 0]);
   });
 });

@@ -4,7 +4,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useAppStore, type Entity, type Link } from '../../../src/store';
 import { invoke, loadLocalPersist, mapLink, normaliseEntity, type HostWrite } from '../../../src/host';
-import { loadCloudApi } from '../../../src/cloud';
+import { forgetUnstoredChanges, loadCloudApi, loadSyncQueue } from '../../../src/cloud';
 import { runImport } from '../../../src/screens/transfer/exportImport';
 import { answerHost } from '../hostMock';
 import { deferred } from '../dom';
@@ -56,6 +56,8 @@ let cloudCalls: string[];
 let cloud: Record<string, ReturnType<typeof vi.fn>>;
 
 beforeEach(() => {
+  localStorage.clear();
+  forgetUnstoredChanges();
   hostRefusal = null;
   rows = new Map([
     ['mine', record('mine', 'Mine')],
@@ -218,13 +220,18 @@ describe('an import of records the backend holds already', () => {
   it.each([
     ['the update is refused (another user\'s row)', { code: '23505', message: 'dup' }, { code: 'PGRST116', message: 'no row' }],
     ['the create fails otherwise', { code: '', message: 'Failed to fetch' }, null],
-  ])('keeps the alert when %s', async (_case, createError, updateError) => {
+  ])('leaves the file waiting in the outbox, not reported as unread, when %s', async (_case, createError, updateError) => {
     cloud.createEntity!.mockRejectedValue(createError);
     if (updateError) cloud.updateOwnEntity!.mockRejectedValue(updateError);
     await importFile([record('mine', 'Mine again'), record('new', 'New')], []);
-    expect(window.alert).toHaveBeenCalledWith('Dosya okunamadı.');
+    expect(window.alert).not.toHaveBeenCalled();
     expect(cloud.createEntity).toHaveBeenCalledTimes(1);
     expect(cloud.updateOwnEntity).toHaveBeenCalledTimes(updateError ? 1 : 0);
     expect(cloud.insertCloudLink).not.toHaveBeenCalled();
+    expect(loadSyncQueue().map((entry) => [entry.entityId, entry.action, entry.userId])).toEqual([
+      ['mine', 'update', 'usr'],
+      ['new', 'update', 'usr'],
+    ]);
+    expect([useAppStore.getState().syncStatus, useAppStore.getState().pendingCount]).toEqual(['offline', 2]);
   });
 });
