@@ -1,19 +1,10 @@
 import { useAppStore, type Entity, type Link } from '../../store';
-import { loadLocalPersist, refusalText } from '../../host';
+import { refusalText } from '../../host';
 import { isLinkInsertDone, loadCloudApi } from '../../cloud';
 import { recordsById } from '../shared/recordIndex';
-import { outgoingOf, pairKey } from '../shared/outgoingLinks';
 import { deleteRecordEverywhere } from '../shared/recordDelete';
-import { putBack, removedFrom } from '../shared/takeBack';
+import { removeLinkEverywhere, sendOutgoingLinks } from '../shared/linkWrites';
 import { showRefusal } from '../shared/notice';
-
-// The source's whole outgoing list as the view holds it now, so the last
-// request to arrive carries the latest list. Rejects with the host's refusal.
-async function sendOutgoingLinks(sourceId: string): Promise<void> {
-  const list = outgoingOf(useAppStore.getState().links, sourceId);
-  const persist = await loadLocalPersist();
-  await persist.setLinks(sourceId, list);
-}
 
 /**
  * Links source to target unless that directed pair is held already or either
@@ -50,29 +41,9 @@ export function connectLink(sourceId: string, targetId: string, type: string, la
   return true;
 }
 
-/**
- * Removes every link of the pair; the host gets the source's remaining list,
- * and once it has taken it the backend gets a delete. When the host refuses,
- * the view gets the links back and a notice says why.
- */
+/** Removes every link of the pair everywhere (see removeLinkEverywhere). */
 export function severLink(sourceId: string, targetId: string): void {
-  const store = useAppStore.getState();
-  const universe = store.currentUniverse;
-  const removed = removedFrom(store.links, (link) => link.sourceId !== sourceId || link.targetId !== targetId);
-  store.removeLink(sourceId, targetId);
-  void sendOutgoingLinks(sourceId).then(
-    () => {
-      if (!useAppStore.getState().auth.user) return;
-      void loadCloudApi()
-        .then((cloud) => cloud.deleteCloudLink(sourceId, targetId))
-        .catch(() => {});
-    },
-    (error: unknown) => {
-      const latest = useAppStore.getState();
-      if (latest.currentUniverse === universe) latest.setLinks(putBack(latest.links, removed, pairKey));
-      showRefusal('graph.severFailed', refusalText(error));
-    },
-  );
+  void removeLinkEverywhere(sourceId, targetId);
 }
 
 /**

@@ -1,7 +1,7 @@
 import { useAppStore, type Link, type Universe } from '../../store';
-import { invoke, loadLocalPersist, mapUniverse } from '../../host';
+import { invoke, mapUniverse } from '../../host';
 import { loadCloudApi } from '../../cloud';
-import { outgoingOf } from '../shared/outgoingLinks';
+import { removeLinkEverywhere } from '../shared/linkWrites';
 
 /**
  * Creates a universe on the host, lists it last and makes it current, then
@@ -33,24 +33,9 @@ export async function createUniverse(typedName: string): Promise<boolean> {
   return true;
 }
 
-/** Removes one link from memory, then from the host (the source's remaining list) and the backend. */
-export async function deleteConnection(link: Link): Promise<void> {
-  const { sourceId, targetId } = link;
-  useAppStore.getState().removeLink(sourceId, targetId);
-  const remaining = outgoingOf(useAppStore.getState().links, sourceId);
-  try {
-    const persist = await loadLocalPersist();
-    await persist.setLinks(sourceId, remaining);
-  } catch {
-    // The link comes back at the next load.
-  }
-  if (!useAppStore.getState().auth.user) return;
-  try {
-    const cloud = await loadCloudApi();
-    void cloud.deleteCloudLink(sourceId, targetId);
-  } catch {
-    // Nothing is shown for the backend's link delete.
-  }
+/** Deletes one link everywhere; a host refusal gives it back with a notice (see removeLinkEverywhere). */
+export function deleteConnection(link: Link): Promise<void> {
+  return removeLinkEverywhere(link.sourceId, link.targetId);
 }
 
 /** Signs out on the host (a refusal changes nothing) and resets the store. */

@@ -5,6 +5,7 @@ import { useAppStore, type Entity, type Link } from '../../../src/store';
 import { invoke, loadLocalPersist, type HostWrite } from '../../../src/host';
 import { loadCloudApi } from '../../../src/cloud';
 import { Sidebar } from '../../../src/screens/sidebar/Sidebar';
+import { useNotice } from '../../../src/screens/shared/notice';
 import { whenModalOpens } from '../../../src/screens/shared/modalOpening';
 import { leadingSign } from '../../../src/screens/sidebar/sidebarModel';
 import { byText, cleanup, click, render, settle, submit, typeInto } from '../dom';
@@ -126,6 +127,21 @@ describe('sidebar lists', () => {
       ['setLinks', 'a', ['c']],
       ['cloud.deleteCloudLink', 'a', 'b'],
     ]);
+  });
+  it('a delete the host refuses gives the connection back where it stood and says why; the backend is not told', async () => {
+    const links = [
+      { sourceId: 'a', targetId: 'b' },
+      { sourceId: 'b', targetId: 'a' },
+    ];
+    useAppStore.setState({ entities: [entity('a', 'Aren'), entity('b', 'Bastion')], links });
+    persist.setLinks.mockRejectedValueOnce('database is locked');
+    const container = await render(<Sidebar />);
+    await click(byText(container, 'Bağlantılar (2)', 'span')!.closest('button'));
+    await click(byText(container, 'sil', 'button'));
+    await settle();
+    expect(store().links).toEqual(links);
+    expect(useNotice.getState().notice).toMatchObject({ key: 'graph.severFailed', reason: 'database is locked' });
+    expect(cloud.deleteCloudLink).not.toHaveBeenCalled();
   });
 });
 
