@@ -1,6 +1,6 @@
 import { useAppStore, type Entity, type Link } from '../../store';
 import { refusalText } from '../../host';
-import { isLinkInsertDone, loadCloudApi } from '../../cloud';
+import { inRecordOrder, isLinkInsertDone, loadCloudApi } from '../../cloud';
 import { recordsById } from '../shared/recordIndex';
 import { deleteRecordEverywhere } from '../shared/recordDelete';
 import { removeLinkEverywhere, sendOutgoingLinks } from '../shared/linkWrites';
@@ -25,12 +25,12 @@ export function connectLink(sourceId: string, targetId: string, type: string, la
   void sendOutgoingLinks(sourceId).then(
     () => {
       if (!useAppStore.getState().auth.user) return;
-      void loadCloudApi()
-        .then(async (cloud) => {
-          const error = await cloud.insertCloudLink(link);
-          if (!isLinkInsertDone(error)) console.error(error);
-        })
-        .catch((error: unknown) => console.error(error));
+      // After the source's earlier backend writes: a sever sent before would otherwise be overtaken.
+      void inRecordOrder(sourceId, async () => {
+        const cloud = await loadCloudApi();
+        const error = await cloud.insertCloudLink(link);
+        if (!isLinkInsertDone(error)) console.error(error);
+      }).catch((error: unknown) => console.error(error));
     },
     (error: unknown) => {
       const latest = useAppStore.getState();

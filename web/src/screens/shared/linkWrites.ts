@@ -1,6 +1,6 @@
 import { useAppStore } from '../../store';
 import { loadLocalPersist, refusalText } from '../../host';
-import { loadCloudApi } from '../../cloud';
+import { inRecordOrder, loadCloudApi } from '../../cloud';
 import { outgoingOf, pairKey } from './outgoingLinks';
 import { putBack, removedFrom } from './takeBack';
 import { showRefusal } from './notice';
@@ -33,10 +33,10 @@ export async function removeLinkEverywhere(sourceId: string, targetId: string): 
     return;
   }
   if (!useAppStore.getState().auth.user) return;
-  try {
+  // After the source's earlier backend writes (a link insert still on its way
+  // would otherwise land after the delete); nothing waits for it, nothing is shown.
+  void inRecordOrder(sourceId, async () => {
     const cloud = await loadCloudApi();
-    void cloud.deleteCloudLink(sourceId, targetId);
-  } catch {
-    // Nothing is shown for the backend's link delete.
-  }
+    await cloud.deleteCloudLink(sourceId, targetId);
+  }).catch(() => {});
 }

@@ -108,3 +108,22 @@ describe('a write of the map that the host takes', () => {
     expect(useNotice.getState().notice).toBeNull();
   });
 });
+
+describe('the map\'s link writes to the backend', () => {
+  it('a sever made while the pair\'s connect is on its way reaches the backend after it, so no row is left', async () => {
+    const order: string[] = [];
+    const inserted = deferred<null>();
+    cloud.insertCloudLink!.mockImplementation(async () => {
+      order.push('insert');
+      return inserted.promise;
+    });
+    cloud.deleteCloudLink!.mockImplementation(async () => void order.push('delete'));
+    expect(connectLink('b', 'a', 'enemy', '')).toBe(true);
+    await vi.waitFor(() => expect(order).toEqual(['insert']));
+    severLink('b', 'a');
+    await settle();
+    expect(order).toEqual(['insert']);
+    inserted.resolve(null);
+    await vi.waitFor(() => expect(order).toEqual(['insert', 'delete']));
+  });
+});
