@@ -32,6 +32,9 @@ export function ImageViewer({ images, index, onShow, onClose }: ImageViewerProps
   return createPortal(
     <div
       ref={layer}
+      role="dialog"
+      aria-modal="true"
+      aria-label={translateKey('detail.images', lang)}
       data-testid="image-viewer"
       onClick={onClose}
       className="fixed inset-0 z-(--layer-viewer) flex items-center justify-center bg-black/85"

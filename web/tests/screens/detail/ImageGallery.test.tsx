@@ -46,6 +46,8 @@ describe('viewer', () => {
     expect(container.contains(viewer())).toBe(false);
     expect(viewer()!.className).toContain('fixed');
     expect(viewer()!.className).toContain('inset-0');
+    // A modal dialog named for assistive technology.
+    expect([viewer()!.getAttribute('role'), viewer()!.getAttribute('aria-modal'), viewer()!.getAttribute('aria-label')]).toEqual(['dialog', 'true', 'Görseller']);
     expect(shownImage()).toBe(IMAGES[1]);
   });
 
