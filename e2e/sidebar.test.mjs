@@ -253,6 +253,22 @@ test('at 960×600 with the list open and a universe name of several lines, every
   assert.ok(await session.execute('return document.querySelector("aside button.font-fraunces").getBoundingClientRect().height > 90'), 'the name takes several lines');
   assert.equal(await session.execute('return arguments[0].getBoundingClientRect().height', { [W3C_ELEMENT]: await list() }), 200);
 
+  // Opened with the column scrolled to its top, the list comes into view whole.
+  await session.click(await connectionsEntry());
+  await waitFor(() => session.execute('return document.querySelector("[data-testid=connections-list]") === null'), { what: 'the list closed' });
+  await session.execute('for (const box of document.querySelectorAll("aside *")) box.scrollTop = 0;');
+  await session.click(await connectionsEntry());
+  const inView = () =>
+    session.execute(`
+      const list = document.querySelector('[data-testid=connections-list]');
+      if (!list) return false;
+      const box = list.getBoundingClientRect();
+      let area = list.parentElement;
+      while (area.scrollHeight <= area.clientHeight) area = area.parentElement;
+      const room = area.getBoundingClientRect();
+      return box.top >= room.top && box.bottom <= room.bottom && box.bottom <= innerHeight;`);
+  await waitFor(inView, { what: 'the opened list in view' });
+
   // The foot is in the window as it stands; an entry above it is brought into
   // view by scrolling the boxes of the sidebar that hold it (the list, then the
   // column's upper part), never the page.

@@ -51,6 +51,9 @@ function ConnectionLine({ row, lang }: { row: ConnectionRow; lang: Lang }) {
   );
 }
 
+// Called once, when the list opens: near the foot of a small window it may lie below the fold.
+const reveal = (box: HTMLDivElement | null) => box?.scrollIntoView?.({ block: 'nearest' });
+
 /** Every loaded link, with a way to delete it. */
 export function ConnectionsList() {
   const entities = useAppStore((s) => s.entities);
@@ -62,6 +65,7 @@ export function ConnectionsList() {
   const last = Math.min(rows.length, Math.ceil((scrollTop + BOX_HEIGHT) / ROW_HEIGHT) + OVERSCAN);
   return (
     <div
+      ref={reveal}
       data-testid="connections-list"
       onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
       className={`mx-[8px] my-1 max-h-[200px] border border-[var(--hairline)] bg-[var(--card)] ${SCROLL_AREA}`}
