@@ -18,6 +18,10 @@ inline constexpr int DEFAULT_MAX_JSON_DEPTH = 128;
 // Text nested deeper than max_depth arrays/objects is refused before parsing.
 Result<nlohmann::json> parse_json(std::string_view text, int max_depth = DEFAULT_MAX_JSON_DEPTH);
 
+// What parse_json refuses before it parses: a byte order mark, and nesting
+// deeper than max_depth.
+Status check_json_text(std::string_view text, int max_depth);
+
 // Compact JSON: no blanks, object keys in byte order, non-ASCII kept as is,
 // invalid UTF-8 replaced by U+FFFD.
 std::string dump_compact(const nlohmann::json& value);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -45,15 +46,22 @@ private:
     Guarded<Connection> guarded_;
 };
 
-// One write of a list that Database::apply_writes runs: the argument of
-// upsert_entity, or those of set_links. The JSON values are borrowed from the
+// One write of a list that Database::apply_writes runs: a record as
+// upsert_entity keeps it, or the list of set_links, as texts (writes.hpp makes
+// them from the commands' JSON arguments). The texts are borrowed from the
 // caller for the length of the call.
 struct EntityWrite {
-    const nlohmann::json* entity;
+    std::string_view id, universe_id, user_id, type, name;
+    std::string_view data, body, tags, image_paths;  // data, tags, image_paths: compact JSON
+    std::string_view created_at, updated_at;
+};
+// A label is kept only together with a type; an empty type is none.
+struct LinkTarget {
+    std::string_view target_id, relationship_type, relationship_label;
 };
 struct LinksWrite {
-    std::string source_id;
-    const nlohmann::json* targets;
+    std::string_view source_id;
+    std::vector<LinkTarget> targets;
 };
 using Write = std::variant<EntityWrite, LinksWrite>;
 

@@ -8,24 +8,29 @@
 #include <vector>
 
 #include "bridge/commands/signed_in.hpp"
+#include "bridge/write_list.hpp"
+#include "store/text_arena.hpp"
+#include "store/write_args.hpp"
 
 namespace qv::bridge::commands {
 namespace {
 
-using TakeWrite = Result<store::Write> (*)(ArgReader&);
+using TakeWrite = Result<store::Write> (*)(ArgReader&, store::TextArena&);
 
-Result<store::Write> take_entity_write(ArgReader& args) {
+Result<store::Write> take_entity_write(ArgReader& args, store::TextArena& texts) {
     auto entity = args.value("entity");
     if (!entity) return std::move(entity).take_error();
-    return store::Write{store::EntityWrite{*entity}};
+    return store::Write{store::entity_write(**entity, texts)};
 }
 
-Result<store::Write> take_links_write(ArgReader& args) {
+Result<store::Write> take_links_write(ArgReader& args, store::TextArena& texts) {
     auto source_id = args.text("sourceId");
     if (!source_id) return std::move(source_id).take_error();
     auto targets = args.list("targets");
     if (!targets) return std::move(targets).take_error();
-    return store::Write{store::LinksWrite{std::move(*source_id), *targets}};
+    auto listed = store::link_targets(**targets, texts);
+    if (!listed) return std::move(listed).take_error();
+    return store::Write{store::LinksWrite{texts.keep(*source_id), std::move(*listed)}};
 }
 
 struct ListableCommand {
@@ -42,14 +47,14 @@ constexpr std::string_view APPLY_WRITES = "apply_writes";
 
 // One element of the list: its "command" names the command whose arguments
 // the rest of it holds, taken with that command's refusal texts.
-Result<store::Write> take_listed_write(const nlohmann::json& element) {
+Result<store::Write> take_listed_write(const nlohmann::json& element, store::TextArena& texts) {
     ArgReader element_args(APPLY_WRITES, element);
     auto command = element_args.text("command");
     if (!command) return std::move(command).take_error();
     for (const ListableCommand& listable : LISTABLE) {
         if (*command != listable.name) continue;
         ArgReader args(listable.name, element);
-        return listable.take(args);
+        return listable.take(args, texts);
     }
     return fail(element_args.refusal("command", "unknown variant `" + *command + "`, expected `" +
                                                     std::string(LISTABLE[0].name) + "` or `" +
@@ -66,9 +71,28 @@ Answered apply_for_user(store::AppState& state, std::span<const store::Write> wr
 Answered apply_one(const HostServices& host, ArgReader& args, TakeWrite take) {
     auto state = args.state(host);
     if (!state) return std::move(state).take_error();
-    auto write = take(args);
+    store::TextArena texts;
+    auto write = take(args, texts);
     if (!write) return std::move(write).take_error();
     return apply_for_user(**state, {&*write, 1});
+}
+
+// The list as the page sends it, read element by element; nothing when the
+// arguments are anything else (the whole tree then tells why).
+std::optional<Answered> apply_plain_list(store::AppState& state, ArgReader& args) {
+    const auto text = args.json_text();
+    if (!text) return std::nullopt;
+    // The texts kept take at most about as much as the JSON text holding them.
+    store::TextArena texts(text->size());
+    std::vector<store::Write> writes;
+    const bool read = read_write_list(*text, args.max_depth(), [&](const nlohmann::json& element) {
+        auto write = take_listed_write(element, texts);
+        if (!write) return false;
+        writes.push_back(std::move(*write));
+        return true;
+    });
+    if (!read) return std::nullopt;
+    return apply_for_user(state, writes);
 }
 
 }  // namespace
@@ -80,12 +104,15 @@ Answered set_links(const HostServices& host, ArgReader& args) { return apply_one
 Answered apply_writes(const HostServices& host, ArgReader& args) {
     auto state = args.state(host);
     if (!state) return std::move(state).take_error();
+    if (auto answered = apply_plain_list(**state, args)) return std::move(*answered);
+
     auto listed = args.list("writes");
     if (!listed) return std::move(listed).take_error();
+    store::TextArena texts;
     std::vector<store::Write> writes;
     writes.reserve((*listed)->size());
     for (const nlohmann::json& element : **listed) {
-        auto write = take_listed_write(element);
+        auto write = take_listed_write(element, texts);
         if (!write) return std::move(write).take_error();
         writes.push_back(std::move(*write));
     }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "common/huge_pages.hpp"
+
 namespace qv::host::gtk {
 
 namespace {
@@ -40,7 +42,13 @@ std::pair<char*, std::size_t> next_room(Reader& reader) {
     const std::size_t step =
         std::min(std::clamp(reader.filled, FIRST_STEP, MAX_STEP), reader.limit + 1 - reader.filled);
     if (reader.body.size() < reader.filled + step) {
-        reader.body.resize(std::max(reader.filled + step, std::min(reader.body.size() * 2, reader.limit + 1)));
+        // A new buffer each time, so it can be advised before it is written.
+        std::string larger;
+        larger.reserve(std::max(reader.filled + step, std::min(reader.body.size() * 2, reader.limit + 1)));
+        advise_huge_pages(larger.data(), larger.capacity());
+        larger.append(reader.body, 0, reader.filled);
+        larger.resize(larger.capacity());
+        reader.body = std::move(larger);
     }
     return {reader.body.data() + reader.filled, step};
 }
