@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -91,6 +92,11 @@ public:
     // The writes in list order, in one transaction: all of them are kept, or,
     // on the first refusal, none. upsert_entity and set_links are one-write lists.
     Result<void> apply_writes(const std::string& user_id, std::span<const Write> writes);
+    // The same for writes that come one at a time while the list is still
+    // being read: next answers the next write, null after the last one, or an
+    // error, which ends the list as a refusal would.
+    using NextWrite = std::function<Result<const Write*>()>;
+    Result<void> apply_writes(const std::string& user_id, const NextWrite& next);
 
     // Test hooks.
     void poison_for_test() { conn_.poison_for_test(); }

@@ -26,6 +26,13 @@ Status run_write(sqlite3* db, const std::string& user_id, const Write& write, Kn
 }  // namespace
 
 Result<void> Database::apply_writes(const std::string& user_id, std::span<const Write> writes) {
+    std::size_t taken = 0;
+    return apply_writes(user_id, [&]() -> Result<const Write*> {
+        return taken < writes.size() ? &writes[taken++] : nullptr;
+    });
+}
+
+Result<void> Database::apply_writes(const std::string& user_id, const NextWrite& next) {
     auto held = conn_.lock();
     if (!held) return std::move(held).take_error();
     sqlite3* db = (**held).get();
@@ -35,8 +42,12 @@ Result<void> Database::apply_writes(const std::string& user_id, std::span<const 
     auto transaction = Transaction::begin(db);
     if (!transaction) return std::move(transaction).take_error();
     KnownOwnership known;
-    for (const Write& write : writes)
-        if (auto written = run_write(db, user_id, write, known); !written) return written;
+    for (;;) {
+        auto write = next();
+        if (!write) return std::move(write).take_error();
+        if (!*write) break;
+        if (auto written = run_write(db, user_id, **write, known); !written) return written;
+    }
     return transaction->commit();
 }
 

@@ -2,9 +2,15 @@
 // list in apply_writes. A single call is a list of one, so both take their
 // arguments and reach the store the same way.
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "bridge/commands/signed_in.hpp"
@@ -77,22 +83,82 @@ Answered apply_one(const HostServices& host, ArgReader& args, TakeWrite take) {
     return apply_for_user(**state, {&*write, 1});
 }
 
-// The list as the page sends it, read element by element; nothing when the
-// arguments are anything else (the whole tree then tells why).
+// The list as the page sends it, read element by element on a thread of its
+// own while the store writes what has been read: a list of megabytes takes
+// about as long to read as to write. The reading stops at nothing the store
+// answers, since every element must be taken before any refusal of the
+// store or the session counts.
+class ListReading {
+public:
+    ListReading(std::string_view text, int max_depth) : texts_(text.size()) {
+        reader_ = std::thread([this, text, max_depth] {
+            bool read = false;
+            try {
+                read = read_write_list(text, max_depth, [&](const nlohmann::json& element) {
+                    auto write = take_listed_write(element, texts_);
+                    if (!write) return false;
+                    const std::lock_guard lock(mutex_);
+                    writes_.push_back(std::move(*write));
+                    changed_.notify_one();
+                    return true;
+                });
+            } catch (...) {
+                // Left to the whole tree, which answers the failure.
+            }
+            const std::lock_guard lock(mutex_);
+            outcome_ = read ? Outcome::read : Outcome::left;
+            changed_.notify_one();
+        });
+    }
+    ~ListReading() { finish(); }
+    ListReading(const ListReading&) = delete;
+    ListReading& operator=(const ListReading&) = delete;
+
+    // The next write once it has been read; null after the last; an error
+    // when the list is left to the whole tree.
+    Result<const store::Write*> next() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return handed_ < writes_.size() || outcome_ != Outcome::reading; });
+        if (handed_ < writes_.size()) return &writes_[handed_++];  // a deque's elements stay put
+        if (outcome_ == Outcome::read) return nullptr;
+        return fail("the list is read as a whole");
+    }
+
+    // Waits for the end of the reading; true when the whole list was read.
+    bool finish() {
+        if (reader_.joinable()) reader_.join();
+        return outcome_ == Outcome::read;
+    }
+
+private:
+    enum class Outcome { reading, read, left };
+
+    store::TextArena texts_;  // the reader's alone
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<store::Write> writes_;
+    std::size_t handed_ = 0;
+    Outcome outcome_ = Outcome::reading;
+    std::thread reader_;
+};
+
+// Nothing when the arguments are anything but the plain list (the whole tree
+// then tells why).
 std::optional<Answered> apply_plain_list(store::AppState& state, ArgReader& args) {
     const auto text = args.json_text();
     if (!text) return std::nullopt;
-    // The texts kept take at most about as much as the JSON text holding them.
-    store::TextArena texts(text->size());
-    std::vector<store::Write> writes;
-    const bool read = read_write_list(*text, args.max_depth(), [&](const nlohmann::json& element) {
-        auto write = take_listed_write(element, texts);
-        if (!write) return false;
-        writes.push_back(std::move(*write));
-        return true;
+    std::optional<ListReading> reading;
+    try {
+        reading.emplace(*text, args.max_depth());
+    } catch (const std::system_error&) {
+        return std::nullopt;  // no thread to be had: read as a whole
+    }
+    store::Database& db = *state.db;
+    Answered answered = as_signed_in(state, [&](const std::string& user_id) {
+        return encoded(db.apply_writes(user_id, [&] { return reading->next(); }));
     });
-    if (!read) return std::nullopt;
-    return apply_for_user(state, writes);
+    if (!reading->finish()) return std::nullopt;
+    return answered;
 }
 
 }  // namespace
