@@ -80,12 +80,31 @@ void reopen_if_read_only(Connection& conn) {
     if (fresh && !is_read_only(fresh->get())) conn = std::move(*fresh);
 }
 
+int note_log_pages(void* pages, sqlite3*, const char*, int count) {
+    static_cast<std::atomic<int>*>(pages)->store(count);
+    return SQLITE_OK;
+}
+
 }  // namespace
 
 Result<Guarded<Connection>::Access> ConnectionLock::lock() {
     auto held = guarded_.lock();
-    if (held) reopen_if_read_only(**held);
+    if (!held) return held;
+    reopen_if_read_only(**held);
+    // On whatever connection is current; this replaces SQLite's own hook,
+    // which would make the copy within the commit.
+    if (**held) sqlite3_wal_hook((**held).get(), note_log_pages, &log_pages_);
     return held;
+}
+
+void Database::checkpoint_if_due() {
+    // SQLite's default point for its automatic copy.
+    constexpr int DUE_PAGES = 1000;
+    if (conn_.log_pages().load() < DUE_PAGES) return;
+    auto held = conn_.lock();
+    if (!held) return;
+    conn_.log_pages().store(0);
+    sqlite3_wal_checkpoint_v2((**held).get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 void ConnectionCloser::operator()(sqlite3* db) const {

@@ -4,6 +4,7 @@
 // answer their compact JSON text, written straight from the rows.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -37,14 +38,22 @@ using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
 // written for reading only, and such a connection refuses every write for the
 // rest of its life; so while it is read-only, taking the lock opens the file
 // again, and writes work as soon as the file's permissions allow them.
+//
+// Commits do not copy the write-ahead log back into the file themselves (as
+// SQLite does by default once the log passes 1000 pages, within the commit
+// that passed it): they only note the log's size, and checkpoint_if_due()
+// makes the copy, so an answer never waits for it.
 class ConnectionLock {
 public:
     explicit ConnectionLock(Connection conn) : guarded_(std::move(conn)) {}
     Result<Guarded<Connection>::Access> lock();
     void poison_for_test() { guarded_.poison_for_test(); }
+    // Pages in the log since the last copy, as the last commit left it.
+    std::atomic<int>& log_pages() { return log_pages_; }
 
 private:
     Guarded<Connection> guarded_;
+    std::atomic<int> log_pages_{0};
 };
 
 // One write of a list that Database::apply_writes runs: a record as
@@ -97,6 +106,12 @@ public:
     // error, which ends the list as a refusal would.
     using NextWrite = std::function<Result<const Write*>()>;
     Result<void> apply_writes(const std::string& user_id, const NextWrite& next);
+
+    // Copies the write-ahead log back into the database file once it holds
+    // as many pages as SQLite's own automatic copy waits for; the host calls
+    // it when idle after a call. A copy that readers hold up stays partial,
+    // as SQLite's would.
+    void checkpoint_if_due();
 
     // Test hooks.
     void poison_for_test() { conn_.poison_for_test(); }
