@@ -98,9 +98,7 @@ Result<Guarded<Connection>::Access> ConnectionLock::lock() {
 }
 
 void Database::checkpoint_if_due() {
-    // SQLite's default point for its automatic copy.
-    constexpr int DUE_PAGES = 1000;
-    if (conn_.log_pages().load() < DUE_PAGES) return;
+    if (!checkpoint_due()) return;
     auto held = conn_.lock();
     if (!held) return;
     conn_.log_pages().store(0);

@@ -77,6 +77,9 @@ using Write = std::variant<EntityWrite, LinksWrite>;
 
 class Database {
 public:
+    // SQLite's default point for its automatic copy of the log.
+    static constexpr int CHECKPOINT_PAGES = 1000;
+
     // Creates the folder, opens (or creates) "velmora.db" in it and runs SCHEMA.
     static Result<std::unique_ptr<Database>> open(const std::filesystem::path& data_dir);
 
@@ -112,6 +115,7 @@ public:
     // it when idle after a call. A copy that readers hold up stays partial,
     // as SQLite's would.
     void checkpoint_if_due();
+    bool checkpoint_due() { return conn_.log_pages().load() >= CHECKPOINT_PAGES; }
 
     // Test hooks.
     void poison_for_test() { conn_.poison_for_test(); }

@@ -37,17 +37,23 @@ void setup_store(App& app) {
 }
 
 // Once the loop has nothing more urgent to do (delivering the answer among
-// it), the store copies its write-ahead log back into the file if a commit
-// left that due. Main thread only.
+// it), a thread of its own copies the store's write-ahead log back into the
+// file if a commit left that due: after a large import the copy takes a
+// tenth of a second, which the window need not wait for. Main thread only.
 void checkpoint_when_idle(store::AppState& state) {
     static bool scheduled = false;
-    if (scheduled) return;
+    if (scheduled || !state.db->checkpoint_due()) return;
     scheduled = true;
     g_idle_add_full(
         G_PRIORITY_LOW,
         [](gpointer data) -> gboolean {
             scheduled = false;
-            static_cast<store::AppState*>(data)->db->checkpoint_if_due();
+            store::Database* db = static_cast<store::AppState*>(data)->db.get();
+            try {
+                std::thread([db] { db->checkpoint_if_due(); }).detach();
+            } catch (const std::system_error&) {
+                db->checkpoint_if_due();
+            }
             return G_SOURCE_REMOVE;
         },
         &state, nullptr);
