@@ -75,7 +75,7 @@ public:
 
 private:
     enum class Where { before, top, skipped, list, element, after };
-    // Containers open inside the list: the text's object, the list itself.
+    // Containers open around an element: the text's object and the list.
     static constexpr int LIST_DEPTH = 2;
 
     // A value begins (opens: an object or a list).

@@ -57,7 +57,7 @@ private:
 };
 
 // One write of a list that Database::apply_writes runs: a record as
-// upsert_entity keeps it, or the list of set_links, as texts (writes.hpp makes
+// upsert_entity keeps it, or the list of set_links, as texts (write_args.hpp makes
 // them from the commands' JSON arguments). The texts are borrowed from the
 // caller for the length of the call.
 struct EntityWrite {
