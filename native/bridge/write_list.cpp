@@ -19,7 +19,8 @@ constexpr std::string_view WRITES_KEY = "writes";
 // would in the whole tree (a repeated key keeps its last value, and so on).
 class ElementByElement {
 public:
-    explicit ElementByElement(const std::function<bool(const json&)>& take) : take_(take) {}
+    ElementByElement(int max_depth, const std::function<bool(const json&)>& take)
+        : max_depth_(max_depth), take_(take) {}
 
     bool null() { return value(false, [&] { return builder_.null(); }); }
     bool boolean(bool v) { return value(false, [&] { return builder_.boolean(v); }); }
@@ -37,16 +38,14 @@ public:
         // Only the text's own value may be an object outside an element.
         if (where_ == Where::before) {
             where_ = Where::top;
-            depth_ = 1;
-            return true;
+            return open();
         }
         return value(true, [&] { return builder_.start_object(size); });
     }
     bool start_array(std::size_t size) {
         if (where_ == Where::top && next_is_list_) {
             where_ = Where::list;
-            depth_ = LIST_DEPTH;
-            return true;
+            return open();
         }
         return value(true, [&] { return builder_.start_array(size); });
     }
@@ -83,25 +82,19 @@ private:
     bool value(bool opens, Build build) {
         switch (where_) {
             case Where::element:
-                if (opens) ++depth_;
-                return build();
+                return (!opens || open()) && build();
             case Where::list:
-                if (!build()) return false;
-                if (!opens) return take_element();
+                if (!opens) return build() && take_element();
                 where_ = Where::element;
-                ++depth_;
-                return true;
+                return open() && build();
             case Where::skipped:
-                if (opens) ++depth_;
-                return true;
+                return !opens || open();
             case Where::top:
                 // The list must be a list; any other member is not read.
                 if (next_is_list_) return false;
-                if (opens) {
-                    where_ = Where::skipped;
-                    ++depth_;
-                }
-                return true;
+                if (!opens) return true;
+                where_ = Where::skipped;
+                return open();
             default: return false;  // the text is no object
         }
     }
@@ -119,15 +112,18 @@ private:
             case Where::list:
                 where_ = Where::top;
                 next_is_list_ = false;
-                depth_ = 1;
+                --depth_;
                 return true;
             case Where::top:
                 where_ = Where::after;
-                depth_ = 0;
+                --depth_;
                 return true;
             default: return false;
         }
     }
+
+    // One more container open; parse_json refuses text nested deeper.
+    bool open() { return ++depth_ <= max_depth_; }
 
     bool take_element() {
         where_ = Where::list;
@@ -136,6 +132,7 @@ private:
         return taken;
     }
 
+    const int max_depth_;
     const std::function<bool(const json&)>& take_;
     json element_;
     nlohmann::detail::json_sax_dom_parser<json> builder_{element_, false};
@@ -148,8 +145,9 @@ private:
 }  // namespace
 
 bool read_write_list(std::string_view text, int max_depth, const std::function<bool(const json&)>& take) {
-    if (!check_json_text(text, max_depth)) return false;
-    ElementByElement reader(take);
+    // The parser would skip the mark; parse_json refuses it.
+    if (text.starts_with(BYTE_ORDER_MARK)) return false;
+    ElementByElement reader(max_depth, take);
     return json::sax_parse(text.begin(), text.end(), &reader) && reader.complete();
 }
 

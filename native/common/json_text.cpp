@@ -35,16 +35,11 @@ bool nesting_exceeds(std::string_view text, int max_depth) {
 
 }  // namespace
 
-Status check_json_text(std::string_view text, int max_depth) {
+Result<nlohmann::json> parse_json(std::string_view text, int max_depth) {
     // The parser would skip a byte order mark silently; it is not a blank.
-    if (text.starts_with("\xEF\xBB\xBF")) return fail("invalid JSON: unexpected byte order mark");
+    if (text.starts_with(BYTE_ORDER_MARK)) return fail("invalid JSON: unexpected byte order mark");
     if (nesting_exceeds(text, max_depth))
         return fail("invalid JSON: nested deeper than " + std::to_string(max_depth) + " levels");
-    return {};
-}
-
-Result<nlohmann::json> parse_json(std::string_view text, int max_depth) {
-    if (auto checked = check_json_text(text, max_depth); !checked) return std::move(checked).take_error();
     try {
         return nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::exception& e) {

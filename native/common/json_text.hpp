@@ -13,14 +13,11 @@
 namespace qv {
 
 inline constexpr int DEFAULT_MAX_JSON_DEPTH = 128;
+inline constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 // Parses one JSON value; blanks may surround it, nothing else may follow.
 // Text nested deeper than max_depth arrays/objects is refused before parsing.
 Result<nlohmann::json> parse_json(std::string_view text, int max_depth = DEFAULT_MAX_JSON_DEPTH);
-
-// What parse_json refuses before it parses: a byte order mark, and nesting
-// deeper than max_depth.
-Status check_json_text(std::string_view text, int max_depth);
 
 // Compact JSON: no blanks, object keys in byte order, non-ASCII kept as is,
 // invalid UTF-8 replaced by U+FFFD.
