@@ -112,6 +112,24 @@ void ConnectionCloser::operator()(sqlite3* db) const {
 
 Database::Database(Connection conn) : conn_(std::move(conn)) {}
 
+Database::~Database() {
+    if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+void Database::checkpoint_in_background() {
+    if (!checkpoint_due() || checkpointing_.exchange(true)) return;
+    if (checkpointer_.joinable()) checkpointer_.join();  // the last one has ended
+    try {
+        checkpointer_ = std::thread([this] {
+            checkpoint_if_due();
+            checkpointing_ = false;
+        });
+    } catch (const std::system_error&) {
+        checkpoint_if_due();  // no thread to be had: here and now
+        checkpointing_ = false;
+    }
+}
+
 Result<std::unique_ptr<Database>> Database::open(const std::filesystem::path& data_dir) {
     std::error_code error;
     std::filesystem::create_directories(data_dir, error);

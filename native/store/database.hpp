@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -111,11 +112,20 @@ public:
     Result<void> apply_writes(const std::string& user_id, const NextWrite& next);
 
     // Copies the write-ahead log back into the database file once it holds
-    // as many pages as SQLite's own automatic copy waits for; the host calls
-    // it when idle after a call. A copy that readers hold up stays partial,
-    // as SQLite's would.
+    // as many pages as SQLite's own automatic copy waits for. A copy that
+    // readers hold up stays partial, as SQLite's would.
     void checkpoint_if_due();
     bool checkpoint_due() { return conn_.log_pages().load() >= CHECKPOINT_PAGES; }
+    // The same on a thread of the database's own, which the host starts when
+    // idle after a call: after a large import the copy takes a tenth of a
+    // second, which the window need not wait for. The connection's lock keeps
+    // it apart from the commands; nothing is started while one still runs, and
+    // the database waits for it before it closes.
+    void checkpoint_in_background();
+
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
 
     // Test hooks.
     void poison_for_test() { conn_.poison_for_test(); }
@@ -130,6 +140,8 @@ private:
         std::size_t entities = 0;
         std::size_t links = 0;
     } listing_sizes_;
+    std::atomic<bool> checkpointing_{false};
+    std::thread checkpointer_;  // last: joined before anything else goes
 };
 
 }  // namespace qv::store

@@ -37,9 +37,8 @@ void setup_store(App& app) {
 }
 
 // Once the loop has nothing more urgent to do (delivering the answer among
-// it), a thread of its own copies the store's write-ahead log back into the
-// file if a commit left that due: after a large import the copy takes a
-// tenth of a second, which the window need not wait for. Main thread only.
+// it), the store copies its write-ahead log back into the file on a thread
+// of its own if a commit left that due. Main thread only.
 void checkpoint_when_idle(store::AppState& state) {
     static bool scheduled = false;
     if (scheduled || !state.db->checkpoint_due()) return;
@@ -48,12 +47,7 @@ void checkpoint_when_idle(store::AppState& state) {
         G_PRIORITY_LOW,
         [](gpointer data) -> gboolean {
             scheduled = false;
-            store::Database* db = static_cast<store::AppState*>(data)->db.get();
-            try {
-                std::thread([db] { db->checkpoint_if_due(); }).detach();
-            } catch (const std::system_error&) {
-                db->checkpoint_if_due();
-            }
+            static_cast<store::AppState*>(data)->db->checkpoint_in_background();
             return G_SOURCE_REMOVE;
         },
         &state, nullptr);

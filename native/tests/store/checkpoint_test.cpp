@@ -43,5 +43,24 @@ TEST_F(Checkpoint, TheFileTakesTheLogOnlyOnceTheCopyIsDue) {
     EXPECT_EQ(testing::parsed(db->get_entities("ada", world)).size(), 300u);
 }
 
+// The background copy leaves the commands free to run beside it, and the
+// database waits for it before it closes.
+TEST_F(Checkpoint, TheBackgroundCopyRunsBesideTheCommandsAndEndsBeforeTheClose) {
+    const std::string world = universe("ada");
+    db->checkpoint_if_due();
+    const auto empty = file_size();
+
+    write_records(world, 0, 300);
+    db->checkpoint_in_background();
+    db->checkpoint_in_background();  // one already runs: nothing more starts
+    write_records(world, 300, 5);
+    EXPECT_EQ(testing::parsed(db->get_entities("ada", world)).size(), 305u);
+
+    db.reset();
+    EXPECT_GT(file_size(), empty + 5'000'000);
+    db = Database::open(dir.path()).value();
+    EXPECT_EQ(testing::parsed(db->get_entities("ada", world)).size(), 305u);
+}
+
 }  // namespace
 }  // namespace qv::store
