@@ -10,7 +10,7 @@
 //   flock /tmp/quorvane-e2e.lock env QUORVANE_AUTOMATION_BIN=<build>/quorvane-automation node e2e/bench/import-bench.mjs
 //
 // No hosted backend runs: the import's backend writes stop at the first record
-// and its message box is closed.
+// (and wait to be sent again); a build that says so in a message box has it closed.
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -126,8 +126,7 @@ async function measure(binary) {
     const heldAfter = heldAt - importStart;
     const [records, stored] = sqliteValues(profile.database, 'SELECT (SELECT count(*) FROM entities), (SELECT count(*) FROM links)').map(Number);
     if (records !== RECORDS || stored !== pairs) throw new Error(`the host holds ${records} records and ${stored} links`);
-    await waitFor(async () => (await messageBoxes(screen.display, mainId)).length > 0, { timeoutMs: 60_000, what: 'the backend failure message' });
-    await closeMessageBoxes(screen.display, mainId);
+    if ((await messageBoxes(screen.display, mainId)).length > 0) await closeMessageBoxes(screen.display, mainId);
 
     const [journal] = sqliteValues(profile.database, 'PRAGMA journal_mode');
     console.log(`${process.env.QUORVANE_AUTOMATION_BIN}`);

@@ -77,6 +77,11 @@ std::string ArgReader::refusal(std::string_view key, std::string_view detail) co
     return text;
 }
 
+std::optional<std::string_view> ArgReader::json_text() const {
+    if (!payload_ || payload_->is_bytes) return std::nullopt;
+    return payload_->body;
+}
+
 Result<const nlohmann::json*> ArgReader::member(std::string_view key) {
     if (payload_ && payload_->is_bytes) {
         return fail(refusal(key, "command " + command_ + " expected a value for key " + std::string(key) +

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,11 @@ public:
     // Any JSON value, and a JSON array; both live as long as the reader.
     Result<const nlohmann::json*> value(std::string_view key);
     Result<const nlohmann::json*> list(std::string_view key);
+
+    // The arguments as the JSON text they came in, unless they came as bytes
+    // or as a value already parsed; and how deep that text may nest.
+    std::optional<std::string_view> json_text() const;
+    int max_depth() const { return max_depth_; }
 
     // "invalid args `<key>` for command `<command>`: <detail>"
     std::string refusal(std::string_view key, std::string_view detail) const;

@@ -37,7 +37,7 @@ bool nesting_exceeds(std::string_view text, int max_depth) {
 
 Result<nlohmann::json> parse_json(std::string_view text, int max_depth) {
     // The parser would skip a byte order mark silently; it is not a blank.
-    if (text.starts_with("\xEF\xBB\xBF")) return fail("invalid JSON: unexpected byte order mark");
+    if (text.starts_with(BYTE_ORDER_MARK)) return fail("invalid JSON: unexpected byte order mark");
     if (nesting_exceeds(text, max_depth))
         return fail("invalid JSON: nested deeper than " + std::to_string(max_depth) + " levels");
     try {

@@ -13,6 +13,7 @@
 namespace qv {
 
 inline constexpr int DEFAULT_MAX_JSON_DEPTH = 128;
+inline constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 // Parses one JSON value; blanks may surround it, nothing else may follow.
 // Text nested deeper than max_depth arrays/objects is refused before parsing.

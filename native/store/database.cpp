@@ -80,12 +80,29 @@ void reopen_if_read_only(Connection& conn) {
     if (fresh && !is_read_only(fresh->get())) conn = std::move(*fresh);
 }
 
+int note_log_pages(void* pages, sqlite3*, const char*, int count) {
+    static_cast<std::atomic<int>*>(pages)->store(count);
+    return SQLITE_OK;
+}
+
 }  // namespace
 
 Result<Guarded<Connection>::Access> ConnectionLock::lock() {
     auto held = guarded_.lock();
-    if (held) reopen_if_read_only(**held);
+    if (!held) return held;
+    reopen_if_read_only(**held);
+    // On whatever connection is current; this replaces SQLite's own hook,
+    // which would make the copy within the commit.
+    if (**held) sqlite3_wal_hook((**held).get(), note_log_pages, &log_pages_);
     return held;
+}
+
+void Database::checkpoint_if_due() {
+    if (!checkpoint_due()) return;
+    auto held = conn_.lock();
+    if (!held) return;
+    conn_.log_pages().store(0);
+    sqlite3_wal_checkpoint_v2((**held).get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 void ConnectionCloser::operator()(sqlite3* db) const {
@@ -94,6 +111,24 @@ void ConnectionCloser::operator()(sqlite3* db) const {
 }
 
 Database::Database(Connection conn) : conn_(std::move(conn)) {}
+
+Database::~Database() {
+    if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+void Database::checkpoint_in_background() {
+    if (!checkpoint_due() || checkpointing_.exchange(true)) return;
+    if (checkpointer_.joinable()) checkpointer_.join();  // the last one has ended
+    try {
+        checkpointer_ = std::thread([this] {
+            checkpoint_if_due();
+            checkpointing_ = false;
+        });
+    } catch (const std::system_error&) {
+        checkpoint_if_due();  // no thread to be had: here and now
+        checkpointing_ = false;
+    }
+}
 
 Result<std::unique_ptr<Database>> Database::open(const std::filesystem::path& data_dir) {
     std::error_code error;

@@ -15,13 +15,6 @@
 namespace qv::store {
 namespace {
 
-// The key's value as compact JSON text, "null" when the key is missing.
-std::string json_text_of(const nlohmann::json& entity, const char* key) {
-    if (!entity.is_object()) return "null";
-    const auto found = entity.find(key);
-    return found != entity.end() ? dump_compact(*found) : "null";
-}
-
 // Stored JSON that is already in compact form is answered as it is; anything
 // else (written by another program) goes through the parser, so both answer
 // the same bytes.
@@ -84,33 +77,43 @@ Status append_entity(std::string& out, Statement& row) {
     return {};
 }
 
-Status check_upsert_allowed(sqlite3* db, const std::string& user_id, const std::string& id,
-                            const std::string& universe_id) {
-    auto stored = record_exists(db, id);
+Status check_upsert_allowed(sqlite3* db, const std::string& user_id, const EntityWrite& entity,
+                            KnownOwnership& known) {
+    if (known.records.contains(entity.id)) return {};
+    auto stored = record_exists(db, entity.id);
     if (!stored) return std::move(stored).take_error();
     // An existing record stays in its universe, so that universe decides.
-    auto allowed = *stored ? owns_record(db, user_id, id) : owns_universe(db, user_id, universe_id);
-    if (!allowed) return std::move(allowed).take_error();
-    if (!*allowed) return fail(std::string(NOT_PERMITTED));
+    if (*stored) {
+        auto owned = owns_record(db, user_id, entity.id);
+        if (!owned) return std::move(owned).take_error();
+        if (!*owned) return fail(std::string(NOT_PERMITTED));
+        return {};
+    }
+    if (known.universes.contains(entity.universe_id)) return {};
+    auto owned = owns_universe(db, user_id, entity.universe_id);
+    if (!owned) return std::move(owned).take_error();
+    if (!*owned) return fail(std::string(NOT_PERMITTED));
+    known.universes.insert(entity.universe_id);
     return {};
 }
 
 }  // namespace
 
-Status write_entity(sqlite3* db, const std::string& user_id, const nlohmann::json& entity) {
-    const std::string id = text_member(entity, "id");
-    const std::string universe_id = text_member(entity, "universeId");
-    if (auto allowed = check_upsert_allowed(db, user_id, id, universe_id); !allowed) return allowed;
+Status write_entity(sqlite3* db, const std::string& user_id, const EntityWrite& entity, KnownOwnership& known) {
+    if (auto allowed = check_upsert_allowed(db, user_id, entity, known); !allowed) return allowed;
 
-    return run_statement(
+    auto written = run_statement(
         db,
         "INSERT INTO entities (id, universe_id, user_id, type, name, data, body, tags, image_paths, created_at, "
         "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) "
         "ON CONFLICT(id) DO UPDATE SET name = excluded.name, data = excluded.data, body = excluded.body, "
         "tags = excluded.tags, image_paths = excluded.image_paths, updated_at = excluded.updated_at",
-        id, universe_id, text_member(entity, "userId"), text_member(entity, "type"), text_member(entity, "name"),
-        json_text_of(entity, "data"), text_member(entity, "body"), json_text_of(entity, "tags"),
-        json_text_of(entity, "imagePaths"), text_member(entity, "createdAt"), text_member(entity, "updatedAt"));
+        entity.id, entity.universe_id, entity.user_id, entity.type, entity.name, entity.data, entity.body, entity.tags,
+        entity.image_paths, entity.created_at, entity.updated_at);
+    if (!written) return written;
+    // Now a record in one of the user's universes, whether new or updated.
+    known.records.insert(entity.id);
+    return {};
 }
 
 Result<std::string> Database::get_entities(const std::string& user_id, const std::string& universe_id) {

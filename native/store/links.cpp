@@ -11,23 +11,28 @@
 namespace qv::store {
 namespace {
 
-Status insert_link(sqlite3* db, const std::string& user_id, const std::string& source_id,
-                   const nlohmann::json& target) {
-    const std::string target_id = text_member(target, "targetId");
-    // A link may name an id that is no record (yet), but never another
-    // account's record.
+// A link may name an id that is no record (yet), but never another account's
+// record.
+Status check_target_allowed(sqlite3* db, const std::string& user_id, std::string_view target_id,
+                            KnownOwnership& known) {
+    if (known.records.contains(target_id) || known.not_others.contains(target_id)) return {};
     auto foreign = others_record(db, user_id, target_id);
     if (!foreign) return std::move(foreign).take_error();
     if (*foreign) return fail(std::string(NOT_PERMITTED));
-    const std::string type = text_member(target, "relationshipType");
-    // A label is kept only together with a type.
-    if (type.empty())
+    known.not_others.insert(target_id);
+    return {};
+}
+
+Status insert_link(sqlite3* db, const std::string& user_id, std::string_view source_id, const LinkTarget& target,
+                   KnownOwnership& known) {
+    if (auto allowed = check_target_allowed(db, user_id, target.target_id, known); !allowed) return allowed;
+    if (target.relationship_type.empty())
         return run_statement(db, "INSERT OR IGNORE INTO links (source_id, target_id) VALUES (?1, ?2)", source_id,
-                             target_id);
+                             target.target_id);
     return run_statement(db,
                          "INSERT OR IGNORE INTO links (source_id, target_id, relationship_type, relationship_label) "
                          "VALUES (?1, ?2, ?3, ?4)",
-                         source_id, target_id, type, text_member(target, "relationshipLabel"));
+                         source_id, target.target_id, target.relationship_type, target.relationship_label);
 }
 
 // One link object, keys in byte order. Type and label are optional: anything
@@ -60,20 +65,19 @@ Status append_link(std::string& out, Statement& row) {
 
 }  // namespace
 
-Status write_links(sqlite3* db, const std::string& user_id, const std::string& source_id,
-                   const nlohmann::json& targets) {
-    if (!targets.is_array()) return fail("targets must be a list");
+Status write_links(sqlite3* db, const std::string& user_id, const LinksWrite& links, KnownOwnership& known) {
+    if (!known.records.contains(links.source_id)) {
+        auto owned = owns_record(db, user_id, links.source_id);
+        if (!owned) return std::move(owned).take_error();
+        if (!*owned) return fail(std::string(NOT_PERMITTED));
+        known.records.insert(links.source_id);
+    }
 
-    auto owned = owns_record(db, user_id, source_id);
-    if (!owned) return std::move(owned).take_error();
-    if (!*owned) return fail(std::string(NOT_PERMITTED));
-
-    if (auto cleared = run_statement(db, "DELETE FROM links WHERE source_id = ?1", source_id); !cleared)
+    if (auto cleared = run_statement(db, "DELETE FROM links WHERE source_id = ?1", links.source_id); !cleared)
         return cleared;
 
-    // The first element naming a target wins; later ones are ignored.
-    for (const auto& target : targets)
-        if (auto inserted = insert_link(db, user_id, source_id, target); !inserted) return inserted;
+    for (const LinkTarget& target : links.targets)
+        if (auto inserted = insert_link(db, user_id, links.source_id, target, known); !inserted) return inserted;
     return {};
 }
 

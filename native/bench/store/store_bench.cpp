@@ -27,6 +27,7 @@
 #include "bridge/dispatcher.hpp"
 #include "store/app_state.hpp"
 #include "store/database.hpp"
+#include "store/write_args.hpp"
 
 namespace {
 
@@ -296,11 +297,13 @@ void BM_Import10kApplyWritesStore(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const Import import = make_import();
+        qv::store::TextArena texts;
         std::vector<qv::store::Write> writes;
         writes.reserve(import.records.size() + import.link_lists.size());
-        for (const auto& record : import.records) writes.emplace_back(qv::store::EntityWrite{&record});
+        for (const auto& record : import.records) writes.emplace_back(qv::store::entity_write(record, texts));
         for (const auto& list : import.link_lists)
-            writes.emplace_back(qv::store::LinksWrite{list.at("sourceId"), &list.at("targets")});
+            writes.emplace_back(qv::store::LinksWrite{texts.keep(list.at("sourceId").get<std::string>()),
+                                                      qv::store::link_targets(list.at("targets"), texts).value()});
         state.ResumeTiming();
         if (!fixture().state.db->apply_writes(USER, writes)) state.SkipWithError("apply_writes failed");
     }

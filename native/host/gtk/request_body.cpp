@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "common/huge_pages.hpp"
+
 namespace qv::host::gtk {
 
 namespace {
@@ -39,9 +41,16 @@ std::pair<char*, std::size_t> next_room(Reader& reader) {
     // One byte past the limit is enough to know that the body exceeds it.
     const std::size_t step =
         std::min(std::clamp(reader.filled, FIRST_STEP, MAX_STEP), reader.limit + 1 - reader.filled);
-    if (reader.body.size() < reader.filled + step) {
-        reader.body.resize(std::max(reader.filled + step, std::min(reader.body.size() * 2, reader.limit + 1)));
+    if (reader.body.capacity() < reader.filled + step) {
+        // A new buffer each time, advised before anything is written to it;
+        // only what is read is ever touched.
+        std::string larger;
+        larger.reserve(std::max(reader.filled + step, std::min(reader.body.capacity() * 2, reader.limit + 1)));
+        advise_huge_pages(larger.data(), larger.capacity());
+        larger.append(reader.body, 0, reader.filled);
+        reader.body = std::move(larger);
     }
+    reader.body.resize(reader.filled + step);
     return {reader.body.data() + reader.filled, step};
 }
 

@@ -36,6 +36,23 @@ void setup_store(App& app) {
     app.manage(std::move(state));
 }
 
+// Once the loop has nothing more urgent to do (delivering the answer among
+// it), the store copies its write-ahead log back into the file on a thread
+// of its own if a commit left that due. Main thread only.
+void checkpoint_when_idle(store::AppState& state) {
+    static bool scheduled = false;
+    if (scheduled || !state.db->checkpoint_due()) return;
+    scheduled = true;
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer data) -> gboolean {
+            scheduled = false;
+            static_cast<store::AppState*>(data)->db->checkpoint_in_background();
+            return G_SOURCE_REMOVE;
+        },
+        &state, nullptr);
+}
+
 bool handle_command(App& app, bridge::Call call) {
     // Made at the first command, when the window exists.
     static GtkSaveDialog save_dialog(app.window());
@@ -57,7 +74,9 @@ bool handle_command(App& app, bridge::Call call) {
                 }
             },
     };
-    return bridge::dispatch_command(services, std::move(call));
+    const bool known = bridge::dispatch_command(services, std::move(call));
+    if (services.state) checkpoint_when_idle(*services.state);
+    return known;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge_fixture.hpp"
+#include "common/json_text.hpp"
 #include "store/database.hpp"
 
 namespace qv::bridge::testing {
@@ -154,6 +155,27 @@ TEST_F(ApplyWritesTest, AnyRefusalLeavesNothingOfTheList) {
     // The same good start alone goes through.
     EXPECT_EQ(call("apply_writes", writes(good_start)), answered("null"));
     EXPECT_NE(everything(), before);
+}
+
+// The store writes a list while it is still being read; what the store
+// refuses early still waits for the rest of the list, whose own refusal comes
+// first, as for any command whose arguments cannot be taken.
+TEST_F(ApplyWritesTest, TheArgumentsAreRefusedBeforeAnythingTheStoreRefused) {
+    const std::string before = everything();
+    const json refused_by_store = upsert(record("b1", world, "Stolen"));
+    const json malformed = {{"command", "set_links"}, {"targets", json::array()}};
+    EXPECT_EQ(call("apply_writes", writes({refused_by_store, links("a1", {}), malformed})),
+              refused("invalid args `sourceId` for command `set_links`: command set_links missing required key "
+                      "sourceId"));
+    const std::string cut_short = writes({refused_by_store, links("a1", {})}) + ",";
+    EXPECT_EQ(call("apply_writes", cut_short),
+              refused("invalid args `writes` for command `apply_writes`: " + parse_json(cut_short, 130).error()));
+    // Which of two lists counts is the whole tree's to tell: the last.
+    const std::string twice = R"({"writes":[)" + refused_by_store.dump() + R"(],"writes":[]})";
+    EXPECT_EQ(call("apply_writes", twice), answered("null"));
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(call("apply_writes", writes({refused_by_store, links("a1", {})})), refused(std::string(store::NOT_PERMITTED)));
+    EXPECT_EQ(everything(), before);
 }
 
 // Whatever a single upsert_entity or set_links answers for its arguments, the

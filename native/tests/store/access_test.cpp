@@ -1,4 +1,5 @@
 // Two accounts side by side: neither may read or change the other's data.
+#include "store/write_args.hpp"
 #include "store_fixture.hpp"
 
 namespace qv::store {
@@ -54,6 +55,28 @@ TEST_F(Access, WritingIntoAnotherAccountsUniverseIsRefused) {
 TEST_F(Access, ChangingAnotherAccountsRecordIsRefusedWhateverUniverseIsSent) {
     expect_refused(db->upsert_entity("ada", record("b1", ada_world, "Stolen")));
     expect_refused(db->upsert_entity("ada", record("b1", bob_world, "Stolen")));
+}
+
+// Within one list the store remembers what it found out about ownership;
+// nothing remembered may let another account's record or universe through.
+TEST_F(Access, WhatAListLearntLetsNothingOfAnotherAccountThrough) {
+    TextArena texts;
+    const auto upsert = [&](const char* id, const std::string& universe_id) {
+        return Write{entity_write(record(id, universe_id, "Stolen"), texts)};
+    };
+    const auto links = [&](const char* source, std::initializer_list<const char*> ids) {
+        return Write{LinksWrite{source, link_targets(targets(ids), texts).value()}};
+    };
+    const std::vector<std::vector<Write>> lists = {
+        // Ada's universe is known to be hers: an existing record is still asked about.
+        {upsert("n1", ada_world), upsert("b1", ada_world)},
+        // "ghost" is known to be no record of another account, "b1" is not.
+        {links("a1", {"ghost"}), links("a2", {"ghost", "b1"})},
+        // Ada's own record is known, Bob's is not.
+        {links("a1", {}), upsert("a1", ada_world), links("b1", {})},
+        {upsert("a1", ada_world), upsert("n2", bob_world)},
+    };
+    for (const auto& list : lists) expect_refused(db->apply_writes("ada", list));
 }
 
 TEST_F(Access, DeletingAnotherAccountsRecordIsRefused) { expect_refused(db->delete_entity("ada", "b1")); }

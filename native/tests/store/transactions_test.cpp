@@ -1,6 +1,7 @@
 // set_links, delete_entity and a list of writes are all or nothing: a failure
 // part-way (here a trigger installed through the raw connection) rolls back
 // every change.
+#include "store/write_args.hpp"
 #include "store_fixture.hpp"
 
 namespace qv::store {
@@ -62,8 +63,12 @@ TEST_P(Atomic, AListOfWritesRollsBackEveryWriteBeforeTheFailure) {
     auto added = record("d", world);
     const auto clear = nlohmann::json::array();
     const auto failing = targets({"c", "boom"});
-    const std::vector<Write> writes = {EntityWrite{&renamed}, EntityWrite{&added}, LinksWrite{"a", &clear},
-                                       LinksWrite{"b", &failing}, LinksWrite{"c", &clear}};
+    TextArena texts;
+    const auto links = [&](const char* source, const nlohmann::json& list) {
+        return LinksWrite{source, link_targets(list, texts).value()};
+    };
+    const std::vector<Write> writes = {entity_write(renamed, texts), entity_write(added, texts), links("a", clear),
+                                       links("b", failing), links("c", clear)};
     auto applied = db->apply_writes("ada", writes);
     ASSERT_FALSE(applied.ok());
     EXPECT_EQ(applied.error(), "injected insert");

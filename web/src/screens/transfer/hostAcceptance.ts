@@ -7,11 +7,14 @@ const HOST_MAX_DEPTH = 128;
 /** `data` travels two levels down in `upsert_entity`'s arguments: {"entity":{"data":…}}. */
 export const MAX_DATA_DEPTH = HOST_MAX_DEPTH - 2;
 
-// A high surrogate not followed by a low one, or a low one not after a high one.
-const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?:^|[^\uD800-\uDBFF])[\uDC00-\uDFFF]/;
+// String.prototype.isWellFormed (ES2024, which the web view has): false for
+// text holding a high surrogate not followed by a low one, or a low one not
+// after a high one. Native, it reads an import of megabytes several times
+// faster than a regular expression.
+const wellFormed = (String.prototype as unknown as { isWellFormed: (this: string) => boolean }).isWellFormed;
 
 export function isHostText(text: string): boolean {
-  return !LONE_SURROGATE.test(text);
+  return wellFormed.call(text);
 }
 
 /**

@@ -81,8 +81,19 @@ function importedLink(raw: unknown): Link | null {
 
 // The host keeps one record per id and one link per ordered pair (the first);
 // a file holding either twice would show what the host does not keep.
-function hasRepeats<T>(items: readonly T[], key: (item: T) => string): boolean {
-  return new Set(items.map(key)).size !== items.length;
+function repeatsAnId(entities: readonly Entity[]): boolean {
+  return new Set(entities.map((record) => record.id)).size !== entities.length;
+}
+
+function repeatsAPair(links: readonly Link[]): boolean {
+  const targetsBySource = new Map<string, Set<string>>();
+  for (const { sourceId, targetId } of links) {
+    let targets = targetsBySource.get(sourceId);
+    if (!targets) targetsBySource.set(sourceId, (targets = new Set()));
+    if (targets.has(targetId)) return true;
+    targets.add(targetId);
+  }
+  return false;
 }
 
 /**
@@ -109,7 +120,7 @@ export function checkImportText(text: string): ImportCheck {
     if (!link) return { ok: false, alertKey: 'sidebar.invalidFile' };
     links.push(link);
   }
-  if (hasRepeats(entities, (record) => record.id) || hasRepeats(links, (link) => JSON.stringify([link.sourceId, link.targetId]))) {
+  if (repeatsAnId(entities) || repeatsAPair(links)) {
     return { ok: false, alertKey: 'sidebar.invalidFile' };
   }
   return { ok: true, entities, links };

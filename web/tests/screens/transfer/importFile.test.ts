@@ -123,6 +123,17 @@ describe('checkImportText accepts', () => {
       { sourceId: 'y', targetId: 'x', relationshipType: 'wizardry' },
     ]);
   });
+
+  it('links whose pairs differ only in where the ends are split', () => {
+    const links = [
+      { sourceId: 'a\u0000b', targetId: 'c' },
+      { sourceId: 'a', targetId: 'b\u0000c' },
+      { sourceId: 'a', targetId: 'b' },
+      { sourceId: 'b', targetId: 'a' },
+    ];
+    const result = checkImportText(file([good], links));
+    expect(result.ok && result.links).toEqual(links);
+  });
 });
 
 describe('hostConflict', () => {
