@@ -114,12 +114,16 @@ export async function saveRecord(form: EditorForm, target: SaveTarget, deps: Sav
     return { refused: true, reason: refusalText(error) };
   }
   if (deleted()) return ENDED;
-  showSaved(store, record, edited !== null, planWith, plan, state.links);
 
   const user = store.getState().auth.user;
-  if (!user) return ENDED;
+  if (!user) {
+    showSaved(store, record, edited !== null, planWith, plan, state.links);
+    return ENDED;
+  }
   const row = toCloudRow(record, user.id);
-  await mirrorRecordWrite(
+  // The backend's requests start before the view draws the saved record, so
+  // they travel while it draws.
+  const mirrored = mirrorRecordWrite(
     { entityId: record.id, action: edited ? 'update' : 'create', payload: recordPayload(record), links: plan.cloudLinks },
     async (api) => {
       if (edited) await api.updateEntity(record.id, row);
@@ -131,5 +135,7 @@ export async function saveRecord(form: EditorForm, target: SaveTarget, deps: Sav
     },
     { store, load: deps.loadCloud ?? loadCloudApi },
   );
+  showSaved(store, record, edited !== null, planWith, plan, state.links);
+  await mirrored;
   return ENDED;
 }
