@@ -15,6 +15,10 @@
 // measured record's row is put on the stand-in too, so that every build's
 // update finds it and goes on to send the link rows (an update that fails
 // sends none and would measure less work).
+//
+// The presses and the rename are made by the page's own script, in one run of
+// rounds: each figure starts at the press itself, with no driver round trip
+// inside it. The end-to-end tests click the same controls as a user does.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';

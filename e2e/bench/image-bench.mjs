@@ -80,41 +80,48 @@ async function pictureFile() {
   return file;
 }
 
-// Runs inside the page: every frame's start is noted from before the action
-// until `watchMs` after the picture is shown; a one-pixel speck over the middle of
-// the window moves every frame, so each frame repaints what lies under it.
-const WATCH = `
-const [action, watchMs, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
-(async () => {
-  const speck = document.createElement('div');
-  speck.style.cssText = 'position:fixed;top:50%;left:50%;width:1px;height:1px;background:#fff;opacity:0.02;z-index:100;pointer-events:none';
-  document.body.append(speck);
-  const frames = [];
-  let watching = true;
-  const tick = (now) => {
-    frames.push(now);
-    speck.style.left = frames.length % 2 ? '50%' : 'calc(50% + 1px)';
-    if (watching) requestAnimationFrame(tick);
-  };
-  await new Promise((resolve) => requestAnimationFrame((now) => { frames.push(now); resolve(); }));
+// Runs inside the page before the click: every frame's start is noted from
+// here on; a one-pixel speck over the middle of the window moves every frame,
+// so each frame repaints what lies under it. Answers once the first frame is noted.
+const WATCH_START = `
+const done = arguments[arguments.length - 1];
+const speck = document.createElement('div');
+speck.style.cssText = 'position:fixed;top:50%;left:50%;width:1px;height:1px;background:#fff;opacity:0.02;z-index:100;pointer-events:none';
+document.body.append(speck);
+const watch = { speck, frames: [], watching: true };
+window.__frameWatch = watch;
+const tick = (now) => {
+  watch.frames.push(now);
+  speck.style.left = watch.frames.length % 2 ? '50%' : 'calc(50% + 1px)';
+  if (watch.watching) requestAnimationFrame(tick);
+};
+requestAnimationFrame((now) => {
+  watch.frames.push(now);
+  watch.start = performance.now();
   requestAnimationFrame(tick);
-  const start = performance.now();
+  done(true);
+});`;
+
+// Runs inside the page after the click: waits until the picture is shown, then
+// watches watchMs more and answers the gaps between the frames noted.
+const WATCH_END = `
+const [where, watchMs, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
+(async () => {
+  const watch = window.__frameWatch;
   // Shown: a shrunk copy in the page, or the image element itself, loaded and not hidden.
-  const shown = (where) => {
+  const shown = () => {
     if (document.querySelector(where + ' [data-testid=shrunk-picture]')) return true;
     const image = document.querySelector(where + ' img');
     if (!image || !image.complete || image.naturalWidth === 0) return false;
     const style = getComputedStyle(image);
     return style.display !== 'none' && style.opacity === '1';
   };
-  const ready = () => shown(action === 'panel' ? '.detail-panel .grid' : '[data-testid=image-viewer]');
-  if (action === 'panel') document.querySelector('main article').click();
-  else document.querySelector('.detail-panel .grid button').click();
-  while (!ready() && performance.now() - start < 60000) await new Promise((resolve) => setTimeout(resolve, 5));
-  const readyAfter = performance.now() - start;
+  while (!shown() && performance.now() - watch.start < 60000) await new Promise((resolve) => setTimeout(resolve, 5));
+  const readyAfter = performance.now() - watch.start;
   await new Promise((resolve) => setTimeout(resolve, watchMs));
-  watching = false;
-  speck.remove();
+  watch.watching = false;
+  watch.speck.remove();
+  const { frames } = watch;
   // A frame still missing when the watch ends counts up to its end.
   const gaps = [...frames.slice(1), performance.now()].map((time, i) => time - frames[i]);
   const sorted = [...gaps].sort((a, b) => a - b);
@@ -127,6 +134,14 @@ const [action, watchMs, done] = [arguments[0], arguments[1], arguments[arguments
   });
 })();`;
 
+// Frames watched from just before a user's click on `target` until the picture
+// has been shown in `where` for WATCH_MS.
+async function watchClick(session, target, where) {
+  await session.executeAsync(WATCH_START);
+  await session.click(await session.findCss(target));
+  return session.executeAsync(WATCH_END, where, WATCH_MS);
+}
+
 async function measureBuild(binary, dataUrl) {
   process.env.QUORVANE_AUTOMATION_BIN = binary;
   return withSignedInApp(180_000, async ({ session }) => {
@@ -137,8 +152,8 @@ async function measureBuild(binary, dataUrl) {
     await session.command('POST', '/refresh', {});
     await waitFor(() => session.execute('return document.querySelectorAll("main article").length === 1'), { what: 'the card' });
     await session.setTimeouts({ script: 180_000 });
-    const panel = await session.executeAsync(WATCH, 'panel', WATCH_MS);
-    const viewer = await session.executeAsync(WATCH, 'viewer', WATCH_MS);
+    const panel = await watchClick(session, 'main article', '.detail-panel .grid');
+    const viewer = await watchClick(session, '.detail-panel .grid button', '[data-testid=image-viewer]');
     return { panel, viewer };
   });
 }
