@@ -51,10 +51,4 @@ std::string dump_compact(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string text_member(const nlohmann::json& value, const char* key) {
-    if (!value.is_object()) return {};
-    const auto found = value.find(key);
-    return found != value.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
 }  // namespace qv

@@ -23,8 +23,4 @@ Result<nlohmann::json> parse_json(std::string_view text, int max_depth = DEFAULT
 // invalid UTF-8 replaced by U+FFFD.
 std::string dump_compact(const nlohmann::json& value);
 
-// The member's value when the value is an object holding a JSON string under
-// key, else the empty text.
-std::string text_member(const nlohmann::json& value, const char* key);
-
 }  // namespace qv

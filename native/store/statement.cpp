@@ -106,13 +106,10 @@ Result<Statement> Statement::prepare(sqlite3* db, std::string_view sql) {
     return Statement(db, raw);
 }
 
-Status Statement::bind_text(int index, std::string_view text) { return bind_text(index, text, Copy::yes); }
-
-Status Statement::bind_text(int index, std::string_view text, Copy copy) {
+Status Statement::bind_text(int index, std::string_view text) {
     // A view's data may be null for empty text; SQLite would bind NULL then.
     const char* data = text.data() ? text.data() : "";
-    const auto destructor = copy == Copy::yes ? SQLITE_TRANSIENT : SQLITE_STATIC;
-    if (sqlite3_bind_text(stmt_.get(), index, data, static_cast<int>(text.size()), destructor) != SQLITE_OK)
+    if (sqlite3_bind_text(stmt_.get(), index, data, static_cast<int>(text.size()), SQLITE_STATIC) != SQLITE_OK)
         return fail(last_error(db_));
     return {};
 }

@@ -31,7 +31,9 @@ public:
     // When the Statement ends it is reset, its bindings cleared, and kept.
     static Result<Statement> prepare(sqlite3* db, std::string_view sql);
 
-    // Binds ?1, ?2, ... in order, every one as text (never NULL).
+    // Binds ?1, ?2, ... in order, every one as text (never NULL), without a
+    // copy: the texts must outlive this Statement (which ends reset, its
+    // bindings cleared), as the arguments of the helpers below do.
     template <class... Texts>
     Status bind(const Texts&... texts) {
         int index = 0;
@@ -40,16 +42,6 @@ public:
         return status;
     }
     Status bind_text(int index, std::string_view text);
-    // As bind, without a copy of each text: they must outlive this Statement
-    // (which ends reset, its bindings cleared), as the arguments of the
-    // helpers below do.
-    template <class... Texts>
-    Status bind_borrowed(const Texts&... texts) {
-        int index = 0;
-        Status status;
-        ((status = status.ok() ? bind_text(++index, texts, Copy::no) : status), ...);
-        return status;
-    }
 
     // true: a row is ready; false: the statement has run to its end.
     Result<bool> step();
@@ -73,8 +65,6 @@ public:
     Result<std::int64_t> integer(int column);
 
 private:
-    enum class Copy { yes, no };
-    Status bind_text(int index, std::string_view text, Copy copy);
     struct GiveBack {
         void operator()(sqlite3_stmt* stmt) const;
     };
@@ -93,7 +83,7 @@ template <class... Texts>
 Result<bool> exists(sqlite3* db, std::string_view sql, const Texts&... texts) {
     auto stmt = Statement::prepare(db, sql);
     if (!stmt) return std::move(stmt).take_error();
-    if (auto bound = stmt->bind_borrowed(texts...); !bound) return std::move(bound).take_error();
+    if (auto bound = stmt->bind(texts...); !bound) return std::move(bound).take_error();
     return stmt->step();
 }
 
@@ -102,7 +92,7 @@ template <class... Texts>
 Status run_statement(sqlite3* db, std::string_view sql, const Texts&... texts) {
     auto stmt = Statement::prepare(db, sql);
     if (!stmt) return std::move(stmt).take_error();
-    if (auto bound = stmt->bind_borrowed(texts...); !bound) return bound;
+    if (auto bound = stmt->bind(texts...); !bound) return bound;
     return stmt->run();
 }
 
@@ -113,7 +103,7 @@ template <class OnRow, class... Texts>
 Status for_each_row(sqlite3* db, std::string_view sql, OnRow&& on_row, const Texts&... texts) {
     auto stmt = Statement::prepare(db, sql);
     if (!stmt) return std::move(stmt).take_error();
-    if (auto bound = stmt->bind_borrowed(texts...); !bound) return bound;
+    if (auto bound = stmt->bind(texts...); !bound) return bound;
     for (;;) {
         auto row = stmt->step();
         if (!row) return std::move(row).take_error();

@@ -56,10 +56,11 @@ TEST_F(KeptStatements, TheSameTextIsCompiledOnceAndGivesFreshResults) {
 }
 
 TEST_F(KeptStatements, AKeptStatementIsResetWithItsBindingsCleared) {
+    const std::string key(100000, 'x');
     {
         auto stmt = Statement::prepare(db, "SELECT v FROM t WHERE k >= ?1 ORDER BY k");
         ASSERT_TRUE(stmt.ok());
-        ASSERT_TRUE(stmt->bind(std::string(100000, 'x')).ok());
+        ASSERT_TRUE(stmt->bind(key).ok());
         ASSERT_TRUE(stmt->step().ok());  // left after its first row
     }
     const auto kept = statements();
