@@ -3,6 +3,7 @@
 // up holding when it is slow, refuses or is away for a while.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import {
+  dropLinkFromOutbox,
   forgetUnstoredChanges,
   inRecordOrder,
   loadSyncQueue,
@@ -300,6 +301,30 @@ describe('the outbox against a backend that is slow, refuses or is away', () => 
     expect(backend.names()).toEqual({ c: 'Cem' });
     expect(vi.mocked(backend.api.insertCloudLink).mock.calls.map(([link]) => link)).toEqual(links);
     expect(loadSyncQueue()).toEqual([]);
+  });
+
+  it('a link removed while the save that made it waits is not sent again; the save\'s other rows are', async () => {
+    const links = [{ sourceId: 'c', targetId: 'd', relationshipType: 'ally', relationshipLabel: '' }, { sourceId: 'c', targetId: 'e' }];
+    saveSyncQueue([{ ...entry('a1', 'c', 'create', USER, 'Cem'), links }, { ...entry('a2', 'f', 'update', USER, 'Fer'), links: [{ sourceId: 'f', targetId: 'd' }] }]);
+    const before = loadSyncQueue();
+    dropLinkFromOutbox('x', 'd');
+    dropLinkFromOutbox('d', 'c');
+    expect(loadSyncQueue()).toEqual(before);
+
+    dropLinkFromOutbox('c', 'd');
+    await replayOutbox(deps);
+    expect(vi.mocked(backend.api.insertCloudLink).mock.calls.map(([link]) => link)).toEqual([links[1], { sourceId: 'f', targetId: 'd' }]);
+    expect(loadSyncQueue()).toEqual([]);
+  });
+
+  it('a replay asked for at any moment while one ends still sends what waits then', async () => {
+    for (let ticks = 0; ticks < 12; ticks += 1) {
+      const running = replayOutbox(deps);
+      for (let i = 0; i < ticks; i += 1) await Promise.resolve();
+      saveSyncQueue([entry(`a${ticks}`, 'x', 'update', USER, `X${ticks}`)]);
+      await Promise.all([running, replayOutbox(deps)]);
+      expect([ticks, loadSyncQueue()]).toEqual([ticks, []]);
+    }
   });
 
   it('a write that succeeds sends the changes still waiting', async () => {

@@ -5,7 +5,7 @@ export { compactJournal } from './journalCompaction';
 export type { ChangeAction, ChangePayload, JournalEntry, NewChange, QueuedChange, RecordPayload } from './journalTypes';
 export { encodeObjectPath, imageObjectPath, isLinkInsertDone, toCloudLinkRow, toCloudRow } from './rows';
 export { SYNC_QUEUE_KEY, enqueueChange, loadSyncQueue, recordPayload, saveSyncQueue } from './syncQueue';
-export { addAllToOutbox, forgetUnstoredChanges, outboxByRecord, removeFromOutbox, showOutboxState } from './outbox';
+export { addAllToOutbox, dropLinkFromOutbox, forgetUnstoredChanges, outboxByRecord, removeFromOutbox, showOutboxState } from './outbox';
 export { inRecordOrder } from './recordOrder';
 export { createOrOverwrite } from './recordRequests';
 export { REPLAY_INTERVAL_MS, replayOutbox } from './replay';

@@ -4,10 +4,12 @@ import type { NewChange, QueuedChange } from './journalTypes';
 import {
   earlierOfRecord,
   entriesByRecord,
+  idOf,
   replayOrder,
   startsOnFirstAttempt,
   waitingCount,
   withoutEntries,
+  withoutLinkRows,
   withoutUnsendable,
   type SendableChange,
 } from './outboxRules';
@@ -19,8 +21,6 @@ import { journalEntry, loadSyncQueue, saveSyncQueue } from './syncQueue';
 let unstored: QueuedChange[] = [];
 // Entries whose first send has not ended: being sent, not yet waiting.
 const firstAttempt = new Set<string>();
-
-const idOf = (element: unknown): unknown => (element as { id?: unknown } | null)?.id;
 
 /** Every entry, oldest first: the stored journal, then what did not fit into it. */
 export function outboxEntries(): QueuedChange[] {
@@ -80,18 +80,29 @@ export function isInOutbox(entryId: string): boolean {
   return outboxEntries().some((entry) => idOf(entry) === entryId);
 }
 
+// Removes the entries of those ids from the outbox as read.
+function removeFrom(entries: QueuedChange[], ids: Iterable<string>): void {
+  const next = withoutEntries(entries, new Set(ids));
+  if (next.length !== entries.length) keep(next);
+}
+
 /** Removes the entries of those ids. */
 export function removeFromOutbox(ids: Iterable<string>): void {
-  const gone = new Set(ids);
-  const entries = outboxEntries();
-  const next = withoutEntries(entries, gone);
-  if (next.length !== entries.length) keep(next);
+  removeFrom(outboxEntries(), ids);
 }
 
 /** The backend has taken the change: it leaves, and with it the earlier entries of its record. */
 export function takeFromOutbox(entryId: string, earlier: Iterable<string> = []): void {
   firstAttempt.delete(entryId);
-  removeFromOutbox([entryId, ...earlier, ...earlierOfRecord(outboxEntries(), entryId)]);
+  const entries = outboxEntries();
+  removeFrom(entries, [entryId, ...earlier, ...earlierOfRecord(entries, entryId)]);
+}
+
+/** The host no longer holds the pair's link: the waiting changes stop carrying it. */
+export function dropLinkFromOutbox(sourceId: string, targetId: string): void {
+  const entries = outboxEntries();
+  const next = withoutLinkRows(entries, sourceId, targetId);
+  if (next !== entries) keep(next);
 }
 
 /** A first send failed: from now on the change counts as waiting. */

@@ -8,7 +8,8 @@ import { isJournalEntry, type ChangeAction, type QueuedChange } from './journalT
 /** An entry that names the account that made it. */
 export type SendableChange = QueuedChange & { userId: string };
 
-const idOf = (element: unknown): unknown => (element as { id?: unknown } | null)?.id;
+/** The id of an element of the journal, which may be damaged. */
+export const idOf = (element: unknown): unknown => (element as { id?: unknown } | null)?.id;
 
 /**
  * Whether a replay can send an element of the journal: a whole entry that
@@ -113,4 +114,23 @@ export function fallbackRequest(action: ChangeAction, error: unknown): 'updateOw
 export function neverReached(error: unknown): boolean {
   const code = errorCode(error);
   return code === undefined || code === null || code === '';
+}
+
+/**
+ * The journal without the pair's link rows: the host no longer holds the
+ * link, so no replay may send it again. The same list when no entry carries it.
+ */
+export function withoutLinkRows(journal: QueuedChange[], sourceId: string, targetId: string): QueuedChange[] {
+  const isPair = (link: unknown) => {
+    const row = link as { sourceId?: unknown; targetId?: unknown } | null;
+    return row?.sourceId === sourceId && row?.targetId === targetId;
+  };
+  let changed = false;
+  const next = journal.map((entry) => {
+    const links: unknown = (entry as Partial<QueuedChange> | null)?.links;
+    if (!Array.isArray(links) || !links.some(isPair)) return entry;
+    changed = true;
+    return { ...entry, links: links.filter((link) => !isPair(link)) as QueuedChange['links'] };
+  });
+  return changed ? next : journal;
 }

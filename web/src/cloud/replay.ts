@@ -70,14 +70,17 @@ export function replayOutbox(deps: ReplayDeps = {}): Promise<void> {
     return running;
   }
   const run = async () => {
-    do {
-      again = false;
-      await replayPass(deps);
-    } while (again);
+    try {
+      do {
+        again = false;
+        await replayPass(deps);
+      } while (again);
+    } finally {
+      // At once after the last look at `again`: a call from now on starts a pass of its own.
+      running = null;
+    }
   };
-  running = run().finally(() => {
-    running = null;
-  });
+  running = run();
   return running;
 }
 

@@ -6,7 +6,6 @@ import { loadCloudApi } from './loadCloudApi';
 import { addToOutbox, endFirstAttempt, showOutboxState, takeFromOutbox } from './outbox';
 import { inRecordOrder } from './recordOrder';
 import { withRowFallbacks } from './recordRequests';
-import { replayOutbox } from './replay';
 
 export interface RecordWrite {
   entityId: string;
@@ -27,8 +26,9 @@ export interface RecordWriteDeps {
  * for the editor, its link rows) runs once every earlier write of the record
  * has ended. Its create and update find the row whether or not the backend
  * holds it. When nothing threw, the backend has taken the change and it
- * leaves the outbox with the record's earlier entries, and the changes still
- * waiting are sent again; otherwise it waits there. The status line then tells
+ * leaves the outbox with the record's earlier entries (and, as after any write
+ * the backend takes, the changes still waiting go soon after); otherwise it
+ * waits there. The status line then tells
  * how many changes wait. Local storage refusing the entry stops nothing: it
  * waits in memory instead. Answers whether the write succeeded; never rejects.
  */
@@ -63,6 +63,5 @@ export async function mirrorRecordWrite(
     return taken;
   });
   showOutboxState(store);
-  if (succeeded) void replayOutbox({ store, load: deps.load });
   return succeeded;
 }

@@ -1,6 +1,6 @@
 import { useAppStore } from '../../store';
 import { loadLocalPersist, refusalText } from '../../host';
-import { inRecordOrder, loadCloudApi } from '../../cloud';
+import { dropLinkFromOutbox, inRecordOrder, loadCloudApi } from '../../cloud';
 import { outgoingOf, pairKey } from './outgoingLinks';
 import { putBack, removedFrom } from './takeBack';
 import { showRefusal } from './notice';
@@ -16,7 +16,7 @@ export async function sendOutgoingLinks(sourceId: string): Promise<void> {
 /**
  * Removes every link of the pair (the map's sever, the sidebar's delete): the
  * view at once, then the host gets the source's remaining list, and once it
- * has taken it the backend gets a delete. When the host refuses, the view
+ * has taken it the waiting changes lose the link and the backend gets a delete. When the host refuses, the view
  * gets the links back and a notice says why.
  */
 export async function removeLinkEverywhere(sourceId: string, targetId: string): Promise<void> {
@@ -33,6 +33,8 @@ export async function removeLinkEverywhere(sourceId: string, targetId: string): 
     return;
   }
   if (!useAppStore.getState().auth.user) return;
+  // A save of the source still waiting for the backend would bring it back there.
+  dropLinkFromOutbox(sourceId, targetId);
   // After the source's earlier backend writes (a link insert still on its way
   // would otherwise land after the delete); nothing waits for it, nothing is shown.
   void inRecordOrder(sourceId, async () => {

@@ -8,7 +8,6 @@ import {
   outboxByRecord,
   recordPayload,
   removeFromOutbox,
-  replayOutbox,
   showOutboxState,
   toCloudRow,
   type NewChange,
@@ -80,5 +79,4 @@ export async function sendImportToCloud(entities: readonly Entity[], links: read
     return;
   }
   if (waiting.size > 0) showOutboxState();
-  if (taken > 0) void replayOutbox();
 }

@@ -126,4 +126,12 @@ describe('the map\'s link writes to the backend', () => {
     inserted.resolve(null);
     await vi.waitFor(() => expect(order).toEqual(['insert', 'delete']));
   });
+
+  it('a sever takes the link out of a save of its source that waits for the backend, so no replay brings it back', async () => {
+    const waiting = { id: 'w1', entityId: 'a', action: 'update', payload: { id: 'a' }, retries: 0, createdAt: 'c', userId: 'usr', links: [links[0], links[2]] };
+    localStorage.setItem(SYNC_QUEUE_KEY, JSON.stringify([waiting]));
+    severLink('a', 'b');
+    await vi.waitFor(() => expect(cloud.deleteCloudLink).toHaveBeenCalledWith('a', 'b'));
+    expect(JSON.parse(localStorage.getItem(SYNC_QUEUE_KEY)!)).toEqual([{ ...waiting, links: [links[2]] }]);
+  });
 });
