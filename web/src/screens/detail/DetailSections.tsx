@@ -3,6 +3,7 @@ import type { ReactNode } from 'react';
 import { renderMentions } from '../../mentions';
 import type { Lang } from '../../store';
 import { translateKey } from '../../texts';
+import { revealWhenShown } from '../shared/reveal';
 import { TagChips } from '../shared/TagChips';
 import type { DetailBlock, RecordRef } from './detailBlocks';
 import { selectRecord } from './detailActions';
@@ -169,13 +170,11 @@ export function Section({ block }: { block: Exclude<DetailBlock, { kind: 'header
   }
 }
 
-// Called once, when the box appears: it is the panel's last block and may lie below the fold.
-const reveal = (box: HTMLDivElement | null) => box?.scrollIntoView?.({ block: 'nearest' });
-
+// The panel's last block: it may appear below the fold, so it scrolls into view.
 export function DeleteConfirmation({ text, confirm, cancel, onConfirm, onCancel }: { text: string; confirm: string; cancel: string; onConfirm: () => void; onCancel: () => void }) {
   return (
     <div
-      ref={reveal}
+      ref={revealWhenShown}
       data-testid="delete-confirmation"
       className="mx-[28px] my-[18px] rounded-[3px] border border-[var(--thread)] p-[14px]"
     >

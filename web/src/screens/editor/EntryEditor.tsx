@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
+import { useId, useRef, useState, type FormEvent } from 'react';
 import { useAppStore, type Entity } from '../../store';
 import { translateKey } from '../../texts';
 import { BodyField } from './BodyField';
@@ -8,6 +8,7 @@ import { RelationshipEditor } from './RelationshipEditor';
 import { saveRecord } from './saveRecord';
 import { TypeChoice } from './TypeChoice';
 import { revealBelowHeader } from './revealField';
+import { revealWhenShown } from '../shared/reveal';
 import { useRelationshipRows } from './useRelationshipRows';
 import { useSaving } from './useSaving';
 import { useModalKeyboard } from '../shared/useModalKeyboard';
@@ -45,10 +46,6 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
   const [rows, setRows] = useRelationshipRows(editedId, links, entities);
   const dialog = useRef<HTMLDivElement>(null);
   useModalKeyboard(dialog);
-  const refusalLine = useRef<HTMLParagraphElement>(null);
-  useEffect(() => {
-    if (refusal !== null) refusalLine.current?.scrollIntoView?.({ block: 'nearest' });
-  }, [refusal]);
 
   // A new record goes to the universe that is current now, whatever is shown when it is saved.
   const [openedIn] = useState(() => useAppStore.getState().currentUniverse?.id ?? '');
@@ -150,7 +147,7 @@ export function EntryEditor({ onClose, editEntity, presetType }: EntryEditorProp
           </fieldset>
           {refusal !== null && (
             <p
-              ref={refusalLine}
+              ref={revealWhenShown}
               role="alert"
               data-testid="save-refusal"
               className="break-words rounded-[3px] border border-[var(--hairline)] bg-[var(--paper)] px-3 py-2 text-[13px] text-[var(--thread)]"

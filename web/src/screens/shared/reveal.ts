@@ -1,6 +1,6 @@
 // Scrolling a box just enough that something inside it can be seen whole:
 // a drop-down's active option in its list, a field or an open list in the
-// editor below its sticky header.
+// editor below its sticky header, a box that has just opened.
 
 /** Vertical extent, in one coordinate system for all spans of a call. */
 export interface Span {
@@ -52,3 +52,6 @@ export function revealEntry(list: HTMLElement, entry: HTMLElement): void {
   const delta = scrollToReveal(view, { top: entry.offsetTop, bottom: entry.offsetTop + entry.offsetHeight });
   if (delta !== 0) list.scrollTop += delta;
 }
+
+/** A ref callback: the element, once it appears, scrolls into view just enough to show whole. */
+export const revealWhenShown = (element: HTMLElement | null): void => element?.scrollIntoView?.({ block: 'nearest' });

@@ -4,6 +4,7 @@ import { relationBadgeColor, relationLabel, translateKey } from '../../texts';
 import { connectionRows, type ConnectionRow } from './sidebarModel';
 import { deleteConnection } from './sidebarActions';
 import { SCROLL_AREA } from './sidebarStyles';
+import { revealWhenShown } from '../shared/reveal';
 
 // Rows have one fixed height, so only those in view (and a few around them) are
 // drawn: a universe with tens of thousands of links opens the list at once.
@@ -51,8 +52,6 @@ function ConnectionLine({ row, lang }: { row: ConnectionRow; lang: Lang }) {
   );
 }
 
-// Called once, when the list opens: near the foot of a small window it may lie below the fold.
-const reveal = (box: HTMLDivElement | null) => box?.scrollIntoView?.({ block: 'nearest' });
 
 /** Every loaded link, with a way to delete it. */
 export function ConnectionsList() {
@@ -63,9 +62,10 @@ export function ConnectionsList() {
   const [scrollTop, setScrollTop] = useState(0);
   const first = Math.max(0, Math.floor(scrollTop / ROW_HEIGHT) - OVERSCAN);
   const last = Math.min(rows.length, Math.ceil((scrollTop + BOX_HEIGHT) / ROW_HEIGHT) + OVERSCAN);
+  // Near the foot of a small window the list opens below the fold.
   return (
     <div
-      ref={reveal}
+      ref={revealWhenShown}
       data-testid="connections-list"
       onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
       className={`mx-[8px] my-1 max-h-[200px] border border-[var(--hairline)] bg-[var(--card)] ${SCROLL_AREA}`}
